@@ -1,0 +1,185 @@
+#include "PluginProcessor.h"
+
+namespace
+{
+constexpr float kIdleLevel = 0.0001f;  // envelope level below which an idle sample is skipped
+constexpr float kGuardBound = 2.0f;    // output bound of the second pass
+constexpr float kBadMagnitude = 8.0f;  // beyond this a sample counts towards the panic reset
+
+// Voicing rows for the explicit choices and for each background scene.
+constexpr int kVoicingMap[] { 0, 1, 2, 3, 4 };
+constexpr int kBackgroundVoicing[] { 3, 0, 2, 4 };    // Dawn, Noon, Dusk, Night
+constexpr int kBackgroundBrightness[] { 2, 2, 0, 0 }; // Dawn, Noon, Dusk, Night
+
+float finiteOrZero (float x) noexcept { return std::isfinite (x) ? x : 0.0f; }
+} // namespace
+
+void SelmoProcessor::processBlockInternal (juce::AudioBuffer<float>& buffer, bool)
+{
+    const int numSamples = buffer.getNumSamples();
+
+    // 1-3: snapshot and block-level conversions.
+    const auto params = parameters.readBlockStart();
+    chooseVoicing (params);
+
+    // Free-running flight rate until the sync and kick stages take it over.
+    lfo.setRate (params.speed);
+
+    // 10: sanitised input and work arrays of the block's length.
+    sanitiseInput (buffer, numSamples);
+    growWorkArrays (numSamples);
+
+    // 13-14: the motion pass into the work buffer.
+    const int startCount = controlCounter;
+    runMotionPass (buffer, params, numSamples);
+
+    // 15: colour.
+    saturator.process (wetBuffer.getWritePointer (0), wetBuffer.getWritePointer (1), numSamples,
+                       parameters.raw (selmo::ParamIndex::color) * 0.01f);
+
+    // 16-17: echo requests from other threads, then Doppler and echo back into the host buffer.
+    echo.serviceResetRequest();
+    runSecondPass (buffer, params, startCount, numSamples);
+
+    // 19: panic reset, limiter and output level.
+    runPanicResetIfNeeded (buffer);
+    limiter.process (buffer.getWritePointer (0), buffer.getWritePointer (1), numSamples, params.mix > 0.0f);
+    outputStage.process (buffer.getArrayOfWritePointers(), buffer.getNumChannels(), numSamples,
+                         parameters.raw (selmo::ParamIndex::outputLevel));
+
+    // 20: display values.
+    publishDisplayValues (params, numSamples);
+}
+
+void SelmoProcessor::chooseVoicing (const selmo::BlockParameters& p) noexcept
+{
+    if (p.voicing != 0)
+    {
+        saturator.voicingIndex = p.voicing < 0 ? 0 : kVoicingMap[juce::jmin (p.voicing, 5) - 1];
+        saturator.voicingBrightness = 1;
+        return;
+    }
+    const int scene = juce::jlimit (0, 3, p.background);
+    saturator.voicingIndex = kBackgroundVoicing[scene];
+    saturator.voicingBrightness = kBackgroundBrightness[scene];
+}
+
+void SelmoProcessor::sanitiseInput (juce::AudioBuffer<float>& buffer, int numSamples) noexcept
+{
+    for (int c = 0; c < 2; ++c)
+    {
+        float* samples = buffer.getWritePointer (c);
+        for (int i = 0; i < numSamples; ++i)
+            samples[i] = finiteOrZero (samples[i]);
+    }
+}
+
+void SelmoProcessor::growWorkArrays (int numSamples)
+{
+    // Only a host that exceeds the prepared block length makes these grow.
+    wetBuffer.setSize (2, numSamples, false, false, true);
+    if ((size_t) numSamples > positionBuffer.size())
+    {
+        positionBuffer.assign ((size_t) numSamples, -1.0f);
+        envelopeBuffer.assign ((size_t) numSamples, 0.0f);
+        inputPowerBuffer.assign ((size_t) numSamples, 0.0f);
+    }
+}
+
+bool SelmoProcessor::runMotionPass (const juce::AudioBuffer<float>& buffer, const selmo::BlockParameters& p,
+                                    int numSamples) noexcept
+{
+    const float* inL = buffer.getReadPointer (0);
+    const float* inR = buffer.getReadPointer (1);
+    float* wetL = wetBuffer.getWritePointer (0);
+    float* wetR = wetBuffer.getWritePointer (1);
+    bool anyActive = false;
+
+    for (int i = 0; i < numSamples; ++i)
+    {
+        // Move mode holds the flight open; Kick mode stays idle until a launch.
+        const bool active = ! p.isKickMode();
+        const float level = active ? 1.0f : 0.0f;
+        envelopeBuffer[(size_t) i] = level;
+
+        if (! active && level < kIdleLevel)
+        {
+            positionBuffer[(size_t) i] = -1.0f;
+        }
+        else
+        {
+            positionBuffer[(size_t) i] = lfo.advance();
+            anyActive = true;
+        }
+
+        wetL[i] = inL[i];
+        wetR[i] = inR[i];
+        stepControlCounter (controlCounter);
+    }
+    return anyActive;
+}
+
+void SelmoProcessor::runSecondPass (juce::AudioBuffer<float>& buffer, const selmo::BlockParameters& p,
+                                    int startCount, int numSamples) noexcept
+{
+    const float* wetL = wetBuffer.getReadPointer (0);
+    const float* wetR = wetBuffer.getReadPointer (1);
+    float* outL = buffer.getWritePointer (0);
+    float* outR = buffer.getWritePointer (1);
+    const float depth = p.dopplerRange * p.power * p.mix;
+    int counter = startCount;
+
+    for (int i = 0; i < numSamples; ++i)
+    {
+        if (counter == 0)
+            doppler.updateTarget (0.0f, envelopeBuffer[(size_t) i] * depth);
+
+        float l = wetL[i];
+        float r = wetR[i];
+        doppler.processSample (l, r);
+        echo.processSample (l, r);
+        guardSample (l, r, p.mix);
+        outL[i] = l;
+        outR[i] = r;
+        stepControlCounter (counter);
+    }
+}
+
+float SelmoProcessor::guardSample (float& left, float& right, float mix) noexcept
+{
+    if (mix <= 0.0f)
+    {
+        badSampleCount = 0;
+        return left;
+    }
+    const bool bad = ! std::isfinite (left) || ! std::isfinite (right)
+                     || std::abs (left) > kBadMagnitude || std::abs (right) > kBadMagnitude;
+    badSampleCount = bad ? badSampleCount + 1 : 0;
+    left = juce::jlimit (-kGuardBound, kGuardBound, finiteOrZero (left));
+    right = juce::jlimit (-kGuardBound, kGuardBound, finiteOrZero (right));
+    return left;
+}
+
+void SelmoProcessor::runPanicResetIfNeeded (juce::AudioBuffer<float>& buffer) noexcept
+{
+    if (badSampleCount < panicThreshold)
+        return;
+    echo.reset();
+    limiter.reset();
+    buffer.clear();
+    outputStage.reset();
+    badSampleCount = 0;
+}
+
+void SelmoProcessor::publishDisplayValues (const selmo::BlockParameters& p, int numSamples) noexcept
+{
+    if (p.isKickMode())
+        uiPosition = numSamples > 0 ? positionBuffer[(size_t) numSamples - 1] : -1.0f;
+    else
+        uiPosition = lfo.getPhase();
+
+    uiSpin = p.spin * 100.0f;
+    uiLoft = p.loft * 100.0f;
+    uiKeeperPos = p.keeperPos;
+    uiKeeperActive = p.save >= 0.5f ? 1 : 0;
+}

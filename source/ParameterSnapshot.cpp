@@ -1,0 +1,42 @@
+#include "ParameterSnapshot.h"
+
+#include "Parameters.h"
+
+namespace selmo
+{
+ParameterSnapshot::ParameterSnapshot (juce::AudioProcessorValueTreeState& state)
+{
+    for (const auto& id : parameterIDsInOrder())
+    {
+        auto* value = state.getRawParameterValue (id);
+        jassert (value != nullptr);
+        values.push_back (value);
+    }
+}
+
+BlockParameters ParameterSnapshot::readBlockStart() const noexcept
+{
+    using namespace ParamIndex;
+    constexpr float kPercent = 0.01f;
+
+    BlockParameters p;
+    p.spin = raw (spin) * kPercent;
+    p.speed = raw (speed);
+    p.power = raw (power) * kPercent;
+    p.mix = raw (mix) * kPercent;
+    p.lfoWave = choice (lfoWave);
+    p.tempoSync = isOn (tempoSync);
+    p.syncDiv = choice (syncDiv);
+    p.mode = choice (mode);
+    p.panRange = raw (panRange) * kPercent;
+    p.filterRange = raw (filterRange) * kPercent;
+    p.dopplerRange = raw (dopplerRange) * kPercent;
+    p.save = raw (save) * kPercent;
+    p.keeperPos = raw (keeperPos);
+    p.background = choice (background);
+    p.voicing = choice (voicing);
+    p.pencilActive = isOn (pencilActive);
+    p.loft = raw (loft) * kPercent;
+    return p;
+}
+} // namespace selmo

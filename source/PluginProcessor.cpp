@@ -1,0 +1,61 @@
+#include "PluginProcessor.h"
+
+#include "PluginEditor.h"
+
+namespace
+{
+constexpr double kTailSeconds = 65.0; // longest reverb and echo tail
+const juce::Identifier kStateType { "SelmoState" };
+} // namespace
+
+SelmoProcessor::SelmoProcessor()
+    : AudioProcessor (BusesProperties()
+                          .withInput ("Input", juce::AudioChannelSet::stereo(), true)
+                          .withOutput ("Output", juce::AudioChannelSet::stereo(), true)),
+      apvts (*this, nullptr, kStateType, selmo::createParameterLayout())
+{
+}
+
+SelmoProcessor::~SelmoProcessor() = default;
+
+const juce::String SelmoProcessor::getName() const { return SELMO_PRODUCT_NAME; }
+
+void SelmoProcessor::releaseResources() {}
+
+double SelmoProcessor::getTailLengthSeconds() const { return kTailSeconds; }
+bool SelmoProcessor::acceptsMidi() const { return false; }
+bool SelmoProcessor::producesMidi() const { return false; }
+
+juce::AudioProcessorEditor* SelmoProcessor::createEditor() { return new SelmoEditor (*this); }
+bool SelmoProcessor::hasEditor() const { return true; }
+
+int SelmoProcessor::getNumPrograms() { return 1; }
+int SelmoProcessor::getCurrentProgram() { return 0; }
+void SelmoProcessor::setCurrentProgram (int) {}
+const juce::String SelmoProcessor::getProgramName (int) { return {}; }
+void SelmoProcessor::changeProgramName (int, const juce::String&) {}
+
+void SelmoProcessor::getStateInformation (juce::MemoryBlock& destData)
+{
+    if (auto xml = apvts.copyState().createXml())
+        copyXmlToBinary (*xml, destData);
+}
+
+void SelmoProcessor::setStateInformation (const void* data, int sizeInBytes)
+{
+    // Any restore, readable or not, means the host owns the state now.
+    needsDefaultPreset = false;
+
+    if (auto xml = getXmlFromBinary (data, sizeInBytes))
+        if (xml->hasTagName (apvts.state.getType()))
+            apvts.replaceState (juce::ValueTree::fromXml (*xml));
+}
+
+void SelmoProcessor::updateTrackProperties (const TrackProperties&) {}
+
+bool SelmoProcessor::isBusesLayoutSupported (const BusesLayout& layouts) const
+{
+    const auto input = layouts.getMainInputChannelSet();
+    return layouts.getMainOutputChannelSet() == juce::AudioChannelSet::stereo()
+           && (input == juce::AudioChannelSet::mono() || input == juce::AudioChannelSet::stereo());
+}

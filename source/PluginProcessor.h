@@ -1,0 +1,127 @@
+#pragma once
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include "ParameterSnapshot.h"
+#include "Parameters.h"
+#include "dsp/DeflectionEcho.h"
+#include "dsp/FixedStereoDelay.h"
+#include "dsp/MicroDoppler.h"
+#include "dsp/OutputStage.h"
+#include "dsp/Saturator.h"
+#include "dsp/SelmoFilter.h"
+#include "dsp/SelmoLFO.h"
+#include "dsp/StereoLookaheadLimiter.h"
+
+#include <atomic>
+#include <vector>
+
+/** The plug-in's audio processor: one per plug-in instance. Owns the
+    parameters, every stage of the motion engine and the state hand-offs.
+    Block calls come on the host's audio thread; everything else outside it. */
+class SelmoProcessor final : public juce::AudioProcessor
+{
+public:
+    SelmoProcessor();
+    ~SelmoProcessor() override;
+
+    //==============================================================================
+    const juce::String getName() const override;
+
+    void prepareToPlay (double sampleRate, int maximumExpectedSamplesPerBlock) override;
+    void releaseResources() override;
+    void processBlock (juce::AudioBuffer<float>&, juce::MidiBuffer&) override;
+    void processBlockBypassed (juce::AudioBuffer<float>&, juce::MidiBuffer&) override;
+    using juce::AudioProcessor::processBlock;
+    using juce::AudioProcessor::processBlockBypassed;
+
+    double getTailLengthSeconds() const override;
+    bool acceptsMidi() const override;
+    bool producesMidi() const override;
+
+    juce::AudioProcessorEditor* createEditor() override;
+    bool hasEditor() const override;
+
+    int getNumPrograms() override;
+    int getCurrentProgram() override;
+    void setCurrentProgram (int) override;
+    const juce::String getProgramName (int) override;
+    void changeProgramName (int, const juce::String&) override;
+
+    void getStateInformation (juce::MemoryBlock& destData) override;
+    void setStateInformation (const void* data, int sizeInBytes) override;
+
+    void updateTrackProperties (const TrackProperties&) override;
+    bool isBusesLayoutSupported (const BusesLayout& layouts) const override;
+
+    //==============================================================================
+    /** The motion engine's block function; the flag is not used. */
+    void processBlockInternal (juce::AudioBuffer<float>& buffer, bool = false);
+
+    /** Latency in samples for a host sample rate: Doppler centre delay plus limiter look-ahead. */
+    static int latencyForSampleRate (double sampleRate) noexcept;
+
+    /** Control-rate phase (0..15), continuous across blocks. */
+    int getControlCounter() const noexcept { return controlCounter; }
+
+    //==============================================================================
+    juce::AudioProcessorValueTreeState apvts;
+
+    /** Display values, written once per block by the audio thread. */
+    std::atomic<float> uiPosition { -1.0f }, uiSaveTime { 0.0f };
+    std::atomic<float> uiSpin { 50.0f }, uiLoft { 0.0f }, uiKeeperPos { 64.0f };
+    std::atomic<int> uiKeeperActive { 1 };
+
+    selmo::DeflectionEcho echo;
+
+    bool needsDefaultPreset = true;
+    juce::String currentPresetName { "Kick-Off" };
+
+private:
+    //==============================================================================
+    void resetDisplayValues() noexcept;
+    void prepareBlockBuffers (int maxBlockSize);
+    void reportLatency (int samples);
+    void pushDryHistory (const juce::AudioBuffer<float>& buffer) noexcept;
+    void processBypassedChunk (juce::AudioBuffer<float>& buffer, int start, int numSamples) noexcept;
+
+    // Block engine steps, in the order they run.
+    void chooseVoicing (const selmo::BlockParameters&) noexcept;
+    void sanitiseInput (juce::AudioBuffer<float>& buffer, int numSamples) noexcept;
+    void growWorkArrays (int numSamples);
+    bool runMotionPass (const juce::AudioBuffer<float>& buffer, const selmo::BlockParameters&, int numSamples) noexcept;
+    void runSecondPass (juce::AudioBuffer<float>& buffer, const selmo::BlockParameters&, int startCount, int numSamples) noexcept;
+    float guardSample (float& left, float& right, float mix) noexcept;
+    void runPanicResetIfNeeded (juce::AudioBuffer<float>& buffer) noexcept;
+    void publishDisplayValues (const selmo::BlockParameters&, int numSamples) noexcept;
+
+    static void stepControlCounter (int& counter) noexcept { counter = counter == kControlInterval - 1 ? 0 : counter + 1; }
+
+    static constexpr int kControlInterval = 16; // samples between control-rate updates
+    static constexpr int kMaxBypassChunk = 2048; // samples handed to the engine at a time while bypassed
+
+    //==============================================================================
+    selmo::ParameterSnapshot parameters { apvts };
+
+    selmo::SelmoLFO lfo;
+    double sampleRateInUse = 44100.0;
+    selmo::SelmoFilter sweepFilter;
+    selmo::MicroDoppler doppler;
+    selmo::StereoLookaheadLimiter limiter;
+    selmo::FixedStereoDelay dryDelay;
+    juce::AudioBuffer<float> bypassBuffer;
+    int bypassChunkSize = 1;
+    Delka::Saturation::Saturator saturator;
+
+    juce::AudioBuffer<float> wetBuffer;
+    std::vector<float> positionBuffer, envelopeBuffer;
+    int controlCounter = 0;
+    std::vector<float> inputPowerBuffer;
+
+    selmo::OutputStage outputStage;
+    int badSampleCount = 0;
+    int panicThreshold = 0;
+    bool prepared = false;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (SelmoProcessor)
+};

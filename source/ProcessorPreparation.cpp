@@ -1,0 +1,133 @@
+#include "PluginProcessor.h"
+#include "SampleRate.h"
+
+namespace
+{
+constexpr double kPanicSeconds = 0.15; // consecutive bad output before the chain is cleared
+
+// The dry line feeds the bypassed output, so it must never carry a NaN or an infinity.
+float finiteOrZero (float x) noexcept { return std::isfinite (x) ? x : 0.0f; }
+} // namespace
+
+int SelmoProcessor::latencyForSampleRate (double sampleRate) noexcept
+{
+    return selmo::MicroDoppler::centreDelayForRate (selmo::usableSampleRate (sampleRate))
+           + selmo::StereoLookaheadLimiter::lookaheadForRate (sampleRate);
+}
+
+void SelmoProcessor::prepareToPlay (double sampleRate, int maximumExpectedSamplesPerBlock)
+{
+    const int maxBlockSize = juce::jmax (1, maximumExpectedSamplesPerBlock);
+    const double rate = selmo::usableSampleRate (sampleRate);
+    sampleRateInUse = rate;
+
+    lfo.prepare (rate);
+    sweepFilter.prepare (rate, maxBlockSize);
+    doppler.prepare (rate);
+    limiter.prepare (sampleRate); // the limiter clamps the host's rate itself
+    controlCounter = 0;
+    resetDisplayValues();
+
+    badSampleCount = 0;
+    panicThreshold = juce::jmax (1, (int) (kPanicSeconds * rate));
+    outputStage.reset();
+    echo.prepare (rate);
+    saturator.prepare (rate);
+
+    prepareBlockBuffers (maxBlockSize);
+
+    const int latency = doppler.getCentreDelaySamples() + limiter.getLookahead();
+    reportLatency (latency);
+    dryDelay.rebuild (latency);
+
+    bypassChunkSize = juce::jmin (maxBlockSize, kMaxBypassChunk);
+    bypassBuffer.setSize (2, bypassChunkSize, false, true, true);
+    prepared = true;
+}
+
+void SelmoProcessor::resetDisplayValues() noexcept
+{
+    uiPosition = -1.0f;
+    uiSaveTime = 0.0f;
+    uiSpin = 50.0f;
+    uiLoft = 0.0f;
+    uiKeeperPos = 64.0f;
+    uiKeeperActive = 1;
+}
+
+void SelmoProcessor::prepareBlockBuffers (int maxBlockSize)
+{
+    wetBuffer.setSize (2, maxBlockSize, false, false, true);
+    inputPowerBuffer.assign ((size_t) maxBlockSize, 0.0f);
+    positionBuffer.assign ((size_t) maxBlockSize, -1.0f);
+    envelopeBuffer.assign ((size_t) maxBlockSize, 0.0f);
+}
+
+void SelmoProcessor::reportLatency (int samples)
+{
+    if (samples != getLatencySamples())
+        setLatencySamples (samples);
+}
+
+//==============================================================================
+void SelmoProcessor::pushDryHistory (const juce::AudioBuffer<float>& buffer) noexcept
+{
+    if (dryDelay.isEmpty())
+        return;
+    const float* left = buffer.getReadPointer (0);
+    const float* right = buffer.getReadPointer (1);
+    for (int i = 0; i < buffer.getNumSamples(); ++i)
+        dryDelay.push (finiteOrZero (left[i]), finiteOrZero (right[i]));
+}
+
+static void copyMonoInputToRight (juce::AudioBuffer<float>& buffer, int totalInputChannels)
+{
+    if (totalInputChannels <= 1 && ! buffer.hasBeenCleared())
+        buffer.copyFrom (1, 0, buffer, 0, 0, buffer.getNumSamples());
+}
+
+void SelmoProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
+{
+    juce::ScopedNoDenormals noDenormals;
+    if (buffer.getNumChannels() < 2 || ! prepared)
+        return;
+
+    copyMonoInputToRight (buffer, getTotalNumInputChannels());
+    pushDryHistory (buffer);
+    processBlockInternal (buffer);
+}
+
+void SelmoProcessor::processBlockBypassed (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
+{
+    juce::ScopedNoDenormals noDenormals;
+    if (buffer.getNumChannels() < 2 || ! prepared)
+        return;
+
+    copyMonoInputToRight (buffer, getTotalNumInputChannels());
+    const int total = buffer.getNumSamples();
+    for (int start = 0; start < total; start += bypassChunkSize)
+        processBypassedChunk (buffer, start, juce::jmin (total - start, bypassChunkSize));
+}
+
+void SelmoProcessor::processBypassedChunk (juce::AudioBuffer<float>& buffer, int start, int numSamples) noexcept
+{
+    float* channels[2] { buffer.getWritePointer (0, start), buffer.getWritePointer (1, start) };
+    juce::AudioBuffer<float> view (channels, 2, numSamples);
+
+    float* delayedL = bypassBuffer.getWritePointer (0);
+    float* delayedR = bypassBuffer.getWritePointer (1);
+    for (int i = 0; i < numSamples; ++i)
+    {
+        float l = finiteOrZero (channels[0][i]);
+        float r = finiteOrZero (channels[1][i]);
+        if (! dryDelay.isEmpty())
+            dryDelay.exchange (l, r);
+        delayedL[i] = l;
+        delayedR[i] = r;
+    }
+
+    processBlockInternal (view);
+
+    std::copy (delayedL, delayedL + numSamples, channels[0]);
+    std::copy (delayedR, delayedR + numSamples, channels[1]);
+}

@@ -1,0 +1,101 @@
+#include "MicroDoppler.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace selmo
+{
+namespace
+{
+    constexpr double kRingSeconds = 0.04;
+    constexpr float kCentreSeconds = 0.006f;
+    constexpr double kHeadGlideSeconds = 0.002;
+    constexpr double kDepthGlideSeconds = 0.02;
+    constexpr double kSamplesPerTick = 16.0;
+    constexpr float kSwing = 0.8f; // fraction of the centre delay that full depth adds or removes
+    constexpr int kMinRing = 4;    // samples
+} // namespace
+
+int MicroDoppler::centreDelayForRate (double rate) noexcept
+{
+    return (int) std::round ((float) rate * kCentreSeconds);
+}
+
+void MicroDoppler::prepare (double rate)
+{
+    sampleRate = rate;
+    size = (int) (kRingSeconds * rate);
+    if (size < kMinRing + 1)
+        size = kMinRing;
+
+    ringL.assign ((size_t) size + 1, 0.0f);
+    ringR.assign ((size_t) size + 1, 0.0f);
+    writeIndex = 0;
+
+    centreDelay = (float) centreDelayForRate (rate);
+    if (centreDelay > 0.5f * (float) size)
+        centreDelay = std::floor (0.5f * (float) size);
+
+    delaySmoothing = (float) (1.0 - std::exp (-1.0 / (kHeadGlideSeconds * rate)));
+    depthSmoothing = (float) (1.0 - std::exp (-kSamplesPerTick / (kDepthGlideSeconds * rate)));
+    reset();
+}
+
+void MicroDoppler::reset() noexcept
+{
+    std::fill (ringL.begin(), ringL.end(), 0.0f);
+    std::fill (ringR.begin(), ringR.end(), 0.0f);
+    writeIndex = 0;
+    currentDelay[0] = currentDelay[1] = targetDelay = centreDelay;
+    smoothedDepth = 0.0f;
+}
+
+void MicroDoppler::updateTarget (float velocity, float depth) noexcept
+{
+    if (depth > 0.0f)
+        smoothedDepth += depthSmoothing * (depth - smoothedDepth);
+    else
+        smoothedDepth = 0.0f;
+
+    targetDelay = centreDelay + centreDelay * kSwing * smoothedDepth * velocity;
+}
+
+float MicroDoppler::readCatmullRom (const float* ring, int ringSize, float readPos) noexcept
+{
+    const int n = (int) readPos;
+    const float f = readPos - (float) n;
+    const float y0 = ring[(n + ringSize - 1) % ringSize];
+    const float y1 = ring[n % ringSize];
+    const float y2 = ring[(n + 1) % ringSize];
+    const float y3 = ring[(n + 2) % ringSize];
+    const float c0 = y1;
+    const float c1 = 0.5f * (y2 - y0);
+    const float c2 = y0 - 2.5f * y1 + 2.0f * y2 - 0.5f * y3;
+    const float c3 = 0.5f * (y3 - y0) + 1.5f * (y1 - y2);
+    return ((c3 * f + c2) * f + c1) * f + c0;
+}
+
+void MicroDoppler::processSample (float& left, float& right) noexcept
+{
+    ringL[(size_t) writeIndex] = left;
+    ringR[(size_t) writeIndex] = right;
+
+    float* rings[2] { ringL.data(), ringR.data() };
+    float* outputs[2] { &left, &right };
+    const float maxDelay = (float) (size - 1);
+
+    for (int c = 0; c < 2; ++c)
+    {
+        currentDelay[c] += delaySmoothing * (targetDelay - currentDelay[c]);
+        currentDelay[c] = std::clamp (currentDelay[c], 1.0f, maxDelay);
+
+        float readPos = (float) writeIndex - currentDelay[c];
+        if (readPos < 0.0f)
+            readPos += (float) size;
+        *outputs[c] = readCatmullRom (rings[c], size, readPos);
+    }
+
+    if (++writeIndex >= size)
+        writeIndex = 0;
+}
+} // namespace selmo

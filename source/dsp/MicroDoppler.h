@@ -1,0 +1,43 @@
+#pragma once
+
+#include <vector>
+
+namespace selmo
+{
+/** Short modulated stereo delay that bends the pitch with the ball's
+    vertical speed. Its resting delay is part of the reported latency.
+    Audio thread only after prepare(). */
+class MicroDoppler
+{
+public:
+    /** Centre delay in samples for a rate: 6 ms, rounded half away from zero. */
+    static int centreDelayForRate (double sampleRate) noexcept;
+
+    void prepare (double sampleRate);
+    void reset() noexcept;
+
+    /** Control tick: new head target from the vertical velocity (−1..1) and the depth (envelope × range). */
+    void updateTarget (float velocity, float depth) noexcept;
+
+    /** Writes one frame and replaces it by the delayed, interpolated frame. */
+    void processSample (float& left, float& right) noexcept;
+
+    int getCentreDelaySamples() const noexcept { return (int) centreDelay; }
+    int getSize() const noexcept { return size; }
+
+    /** Four-point Catmull-Rom read of a ring at fractional position `readPos` (0 ≤ readPos < size). */
+    static float readCatmullRom (const float* ring, int size, float readPos) noexcept;
+
+private:
+    double sampleRate = 44100.0;
+    int size = 1764; // 40 ms at 44.1 kHz
+    std::vector<float> ringL, ringR;
+    int writeIndex = 0;
+    float centreDelay = 265.0f; // 6 ms at 44.1 kHz
+    float currentDelay[2] { 265.0f, 265.0f };
+    float targetDelay = 265.0f;
+    float delaySmoothing = 0.0f;
+    float smoothedDepth = 0.0f;
+    float depthSmoothing = 0.0f;
+};
+} // namespace selmo
