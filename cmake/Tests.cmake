@@ -6,6 +6,7 @@ list (FILTER SELMO_TEST_SOURCES EXCLUDE REGEX "/tests/host/")
 
 add_executable (selmo_tests ${SELMO_TEST_SOURCES})
 target_link_libraries (selmo_tests PRIVATE selmo_core GTest::gtest GTest::gmock)
+target_include_directories (selmo_tests PRIVATE "${CMAKE_SOURCE_DIR}/tests")
 target_compile_definitions (selmo_tests PRIVATE
     SELMO_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
     SELMO_TEST_DATA_DIR="${CMAKE_SOURCE_DIR}/tests")
@@ -19,9 +20,8 @@ file (GLOB SELMO_HOST_TEST_SOURCES CONFIGURE_DEPENDS "${CMAKE_SOURCE_DIR}/tests/
 add_executable (selmo_host_tests ${SELMO_HOST_TEST_SOURCES} "${CMAKE_SOURCE_DIR}/tests/TestMain.cpp")
 target_link_libraries (selmo_host_tests PRIVATE selmo_core GTest::gtest)
 add_dependencies (selmo_host_tests SELMO_VST3)
-get_target_property (SELMO_VST3_DIR SELMO_VST3 LIBRARY_OUTPUT_DIRECTORY)
 target_compile_definitions (selmo_host_tests PRIVATE
-    SELMO_VST3_PATH="${SELMO_VST3_DIR}/SELMO.vst3")
+    SELMO_VST3_PATH="$<GENEX_EVAL:$<TARGET_PROPERTY:SELMO_VST3,JUCE_PLUGIN_ARTEFACT_FILE>>")
 gtest_discover_tests (selmo_host_tests
     DISCOVERY_TIMEOUT 60
     PROPERTIES ENVIRONMENT "HOME=${CMAKE_BINARY_DIR}/test-home;XDG_CONFIG_HOME=${CMAKE_BINARY_DIR}/test-home/.config")
