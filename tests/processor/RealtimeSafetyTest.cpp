@@ -1,0 +1,48 @@
+#include "support/AllocationCounter.h"
+#include "support/ProcessorFixture.h"
+
+namespace
+{
+using selmo::test::ProcessorFixture;
+using selmo::test::ScopedAllocationCounter;
+
+struct RateBlock { double rate; int block; };
+
+class RealtimeSafety : public ProcessorFixture, public ::testing::WithParamInterface<RateBlock> {};
+
+TEST_P (RealtimeSafety, ProcessingWithinThePreparedBlockSizeNeverAllocates)
+{
+    const auto [rate, block] = GetParam();
+    prepare (rate, block);
+    auto input = noise (block * 8);
+    juce::MidiBuffer midi;
+
+    // Warm up once, then count: every buffer must already be sized by preparation.
+    render (input, block);
+    ScopedAllocationCounter counter;
+    for (int k = 0; k < 8; ++k)
+    {
+        juce::AudioBuffer<float> view (input.getArrayOfWritePointers(), 2, k * block, block);
+        if (k % 3 == 2)
+            processor->processBlockBypassed (view, midi);
+        else
+            processor->processBlock (view, midi);
+    }
+    EXPECT_EQ (counter.count(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P (Hosts, RealtimeSafety,
+                          ::testing::Values (RateBlock { 44100, 1 }, RateBlock { 48000, 512 },
+                                             RateBlock { 96000, 4096 }, RateBlock { 192000, 64 }));
+} // namespace
+
+namespace
+{
+TEST (AllocationCounter, SeesAllocationsOnItsOwnThread)
+{
+    ScopedAllocationCounter counter;
+    std::vector<float> grown (1024);
+    EXPECT_GE (counter.count(), 1);
+    EXPECT_EQ (grown.size(), 1024u);
+}
+} // namespace
