@@ -7,7 +7,7 @@
 namespace
 {
 constexpr double kRate = 48000.0; // Hz
-constexpr int kBlock = 512;       // samples
+constexpr int kBlock = 512; // samples
 
 void fillNoise (juce::AudioBuffer<float>& buffer, juce::Random& random)
 {
@@ -37,10 +37,11 @@ void runProcessBlock (benchmark::State& state, const std::function<void (SelmoPr
     }
 
     const double samples = (double) state.iterations() * kBlock;
-    state.counters["ns_per_sample"] = benchmark::Counter (samples * 1e-9, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.counters["ns_per_sample"] =
+        benchmark::Counter (samples * 1e-9, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
     // Real time available for the processed samples, divided into the time they took.
-    state.counters["pct_realtime"] = benchmark::Counter (samples / kRate / 100.0,
-                                                         benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.counters["pct_realtime"] =
+        benchmark::Counter (samples / kRate / 100.0, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 
 void BM_ProcessBlockDefaults (benchmark::State& state)

@@ -2,13 +2,13 @@
 
 namespace
 {
-constexpr float kIdleLevel = 0.0001f;  // envelope level below which an idle sample is skipped
-constexpr float kGuardBound = 2.0f;    // output bound of the second pass
-constexpr float kBadMagnitude = 8.0f;  // beyond this a sample counts towards the panic reset
+constexpr float kIdleLevel = 0.0001f; // envelope level below which an idle sample is skipped
+constexpr float kGuardBound = 2.0f; // output bound of the second pass
+constexpr float kBadMagnitude = 8.0f; // beyond this a sample counts towards the panic reset
 
 // Voicing rows for the explicit choices and for each background scene.
 constexpr int kVoicingMap[] { 0, 1, 2, 3, 4 };
-constexpr int kBackgroundVoicing[] { 3, 0, 2, 4 };    // Dawn, Noon, Dusk, Night
+constexpr int kBackgroundVoicing[] { 3, 0, 2, 4 }; // Dawn, Noon, Dusk, Night
 constexpr int kBackgroundBrightness[] { 2, 2, 0, 0 }; // Dawn, Noon, Dusk, Night
 
 float finiteOrZero (float x) noexcept { return std::isfinite (x) ? x : 0.0f; }
@@ -119,8 +119,8 @@ bool SelmoProcessor::runMotionPass (const juce::AudioBuffer<float>& buffer, cons
     return anyActive;
 }
 
-void SelmoProcessor::runSecondPass (juce::AudioBuffer<float>& buffer, const selmo::BlockParameters& p,
-                                    int startCount, int numSamples) noexcept
+void SelmoProcessor::runSecondPass (juce::AudioBuffer<float>& buffer, const selmo::BlockParameters& p, int startCount,
+                                    int numSamples) noexcept
 {
     const float* wetL = wetBuffer.getReadPointer (0);
     const float* wetR = wetBuffer.getReadPointer (1);
@@ -152,8 +152,8 @@ float SelmoProcessor::guardSample (float& left, float& right, float mix) noexcep
         badSampleCount = 0;
         return left;
     }
-    const bool bad = ! std::isfinite (left) || ! std::isfinite (right)
-                     || std::abs (left) > kBadMagnitude || std::abs (right) > kBadMagnitude;
+    const bool bad = ! std::isfinite (left) || ! std::isfinite (right) || std::abs (left) > kBadMagnitude
+                     || std::abs (right) > kBadMagnitude;
     badSampleCount = bad ? badSampleCount + 1 : 0;
     left = juce::jlimit (-kGuardBound, kGuardBound, finiteOrZero (left));
     right = juce::jlimit (-kGuardBound, kGuardBound, finiteOrZero (right));

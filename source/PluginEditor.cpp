@@ -4,7 +4,7 @@
 
 namespace
 {
-constexpr int kWidth = 860;  // pixels
+constexpr int kWidth = 860; // pixels
 constexpr int kHeight = 540; // pixels
 } // namespace
 

@@ -11,8 +11,8 @@ const juce::Identifier kStateType { "SelmoState" };
 SelmoProcessor::SelmoProcessor()
     : AudioProcessor (BusesProperties()
                           .withInput ("Input", juce::AudioChannelSet::stereo(), true)
-                          .withOutput ("Output", juce::AudioChannelSet::stereo(), true)),
-      apvts (*this, nullptr, kStateType, selmo::createParameterLayout())
+                          .withOutput ("Output", juce::AudioChannelSet::stereo(), true))
+    , apvts (*this, nullptr, kStateType, selmo::createParameterLayout())
 {
 }
 

@@ -90,12 +90,16 @@ private:
     void sanitiseInput (juce::AudioBuffer<float>& buffer, int numSamples) noexcept;
     void growWorkArrays (int numSamples);
     bool runMotionPass (const juce::AudioBuffer<float>& buffer, const selmo::BlockParameters&, int numSamples) noexcept;
-    void runSecondPass (juce::AudioBuffer<float>& buffer, const selmo::BlockParameters&, int startCount, int numSamples) noexcept;
+    void runSecondPass (juce::AudioBuffer<float>& buffer, const selmo::BlockParameters&, int startCount,
+                        int numSamples) noexcept;
     float guardSample (float& left, float& right, float mix) noexcept;
     void runPanicResetIfNeeded (juce::AudioBuffer<float>& buffer) noexcept;
     void publishDisplayValues (const selmo::BlockParameters&, int numSamples) noexcept;
 
-    static void stepControlCounter (int& counter) noexcept { counter = counter == kControlInterval - 1 ? 0 : counter + 1; }
+    static void stepControlCounter (int& counter) noexcept
+    {
+        counter = counter == kControlInterval - 1 ? 0 : counter + 1;
+    }
 
     static constexpr int kControlInterval = 16; // samples between control-rate updates
     static constexpr int kMaxBypassChunk = 2048; // samples handed to the engine at a time while bypassed

@@ -13,13 +13,10 @@ namespace
     constexpr double kDepthGlideSeconds = 0.02;
     constexpr double kSamplesPerTick = 16.0;
     constexpr float kSwing = 0.8f; // fraction of the centre delay that full depth adds or removes
-    constexpr int kMinRing = 4;    // samples
+    constexpr int kMinRing = 4; // samples
 } // namespace
 
-int MicroDoppler::centreDelayForRate (double rate) noexcept
-{
-    return (int) std::round ((float) rate * kCentreSeconds);
-}
+int MicroDoppler::centreDelayForRate (double rate) noexcept { return (int) std::round ((float) rate * kCentreSeconds); }
 
 void MicroDoppler::prepare (double rate)
 {

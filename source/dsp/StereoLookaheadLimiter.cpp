@@ -8,9 +8,9 @@ namespace selmo
 {
 namespace
 {
-    constexpr double kDefaultRate = 48000.0;   // Hz, used when the host rate is not finite
-    constexpr double kMinRate = 8000.0;        // Hz
-    constexpr double kMaxRate = 192000.0;      // Hz
+    constexpr double kDefaultRate = 48000.0; // Hz, used when the host rate is not finite
+    constexpr double kMinRate = 8000.0; // Hz
+    constexpr double kMaxRate = 192000.0; // Hz
     constexpr double kLookaheadSeconds = 0.002;
     constexpr double kReleaseSeconds = 0.08;
     constexpr float kReductionTarget = 0.984999f; // just under the ceiling so rounding never lands above it
@@ -23,10 +23,7 @@ namespace
         return std::clamp (sampleRate, kMinRate, kMaxRate);
     }
 
-    float sanitised (float x) noexcept
-    {
-        return std::isfinite (x) ? std::clamp (x, -kInputBound, kInputBound) : 0.0f;
-    }
+    float sanitised (float x) noexcept { return std::isfinite (x) ? std::clamp (x, -kInputBound, kInputBound) : 0.0f; }
 } // namespace
 
 int StereoLookaheadLimiter::lookaheadForRate (double rate) noexcept

@@ -66,7 +66,12 @@ TEST_F (HostedPlugin, AcceptsMonoOrStereoInputIntoStereoOnly)
     auto plugin = load();
     ASSERT_NE (plugin, nullptr);
     using Set = juce::AudioChannelSet;
-    struct Case { Set in; Set out; bool accepted; };
+    struct Case
+    {
+        Set in;
+        Set out;
+        bool accepted;
+    };
     for (const auto& c : { Case { Set::stereo(), Set::stereo(), true }, Case { Set::mono(), Set::stereo(), true },
                            Case { Set::stereo(), Set::mono(), false }, Case { Set::mono(), Set::mono(), false },
                            Case { Set::create5point1(), Set::create5point1(), false } })
@@ -79,9 +84,16 @@ TEST_F (HostedPlugin, AcceptsMonoOrStereoInputIntoStereoOnly)
     }
 }
 
-struct RateBlock { double rate; int block; int latency; };
+struct RateBlock
+{
+    double rate;
+    int block;
+    int latency;
+};
 
-class HostedProcessing : public HostedPlugin, public ::testing::WithParamInterface<RateBlock> {};
+class HostedProcessing : public HostedPlugin, public ::testing::WithParamInterface<RateBlock>
+{
+};
 
 TEST_P (HostedProcessing, ReportsLatencyAndTurnsNoiseIntoFiniteOutput)
 {

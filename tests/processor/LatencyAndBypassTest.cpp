@@ -4,9 +4,15 @@ namespace
 {
 using selmo::test::ProcessorFixture;
 
-struct RateLatency { double rate; int latency; };
+struct RateLatency
+{
+    double rate;
+    int latency;
+};
 
-class LatencyPerRate : public ProcessorFixture, public ::testing::WithParamInterface<RateLatency> {};
+class LatencyPerRate : public ProcessorFixture, public ::testing::WithParamInterface<RateLatency>
+{
+};
 
 TEST_P (LatencyPerRate, ReportsDopplerCentrePlusLimiterLookahead)
 {
@@ -72,7 +78,9 @@ void expectDelayedCopy (const juce::AudioBuffer<float>& input, const juce::Audio
         }
 }
 
-class BypassBlocks : public ProcessorFixture, public ::testing::WithParamInterface<int> {};
+class BypassBlocks : public ProcessorFixture, public ::testing::WithParamInterface<int>
+{
+};
 
 TEST_P (BypassBlocks, OutputIsTheInputDelayedByTheLatencyExactly)
 {

@@ -5,7 +5,12 @@
 
 namespace
 {
-enum class Kind { Float, Choice, Switch };
+enum class Kind
+{
+    Float,
+    Choice,
+    Switch
+};
 
 struct Expected
 {
@@ -109,9 +114,16 @@ TEST_F (ParameterLayout, HostSeesEveryParameterInOrderWithItsRangeDefaultAndLabe
 
 TEST_F (ParameterLayout, SkewedDefaultsAndMidpointsMatchTheirNormalisedValues)
 {
-    struct Case { const char* id; float real; float normalised; };
-    const Case cases[] = { { "speed", 2.0f, 0.3908f }, { "kickAttack", 5.0f, 0.1995f },
-                           { "kickRelease", 50.0f, 0.3505f }, { "saveTime", 300.0f, 0.5196f } };
+    struct Case
+    {
+        const char* id;
+        float real;
+        float normalised;
+    };
+    const Case cases[] = { { "speed", 2.0f, 0.3908f },
+                           { "kickAttack", 5.0f, 0.1995f },
+                           { "kickRelease", 50.0f, 0.3505f },
+                           { "saveTime", 300.0f, 0.5196f } };
     for (const auto& c : cases)
     {
         auto* p = processor.apvts.getParameter (c.id);
@@ -133,7 +145,8 @@ TEST_F (ParameterLayout, SkewedDefaultsAndMidpointsMatchTheirNormalisedValues)
 
 TEST_F (ParameterLayout, ChoicesListTheirItemsAndValuesSnapToTheirSteps)
 {
-    auto items = [this] (const char* id) { return dynamic_cast<juce::AudioParameterChoice*> (processor.apvts.getParameter (id))->choices; };
+    auto items = [this] (const char* id)
+    { return dynamic_cast<juce::AudioParameterChoice*> (processor.apvts.getParameter (id))->choices; };
     EXPECT_EQ (items ("syncDiv").joinIntoString (","), "1/1,1/2,1/2D,1/2T,1/4,1/4D,1/4T,1/8,1/8D,1/8T,1/16,1/16T,1/32");
     EXPECT_EQ (items ("saveSyncDiv"), items ("syncDiv"));
     EXPECT_EQ (items ("space").joinIntoString (","), "Ethereal,Gated Space,Gated Amb.,Long Plate,Epic Hall");

@@ -24,7 +24,12 @@ TEST_F (ProcessorFixture, AnswersTheHostsQuestionsAboutItself)
 
 TEST_F (ProcessorFixture, AcceptsOnlyMonoOrStereoIntoStereo)
 {
-    struct Case { Set in; Set out; bool accepted; };
+    struct Case
+    {
+        Set in;
+        Set out;
+        bool accepted;
+    };
     const Case cases[] = {
         { Set::mono(), Set::stereo(), true },
         { Set::stereo(), Set::stereo(), true },

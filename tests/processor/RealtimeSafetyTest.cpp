@@ -6,9 +6,15 @@ namespace
 using selmo::test::ProcessorFixture;
 using selmo::test::ScopedAllocationCounter;
 
-struct RateBlock { double rate; int block; };
+struct RateBlock
+{
+    double rate;
+    int block;
+};
 
-class RealtimeSafety : public ProcessorFixture, public ::testing::WithParamInterface<RateBlock> {};
+class RealtimeSafety : public ProcessorFixture, public ::testing::WithParamInterface<RateBlock>
+{
+};
 
 TEST_P (RealtimeSafety, ProcessingWithinThePreparedBlockSizeNeverAllocates)
 {
