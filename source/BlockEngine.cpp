@@ -29,6 +29,11 @@ void SelmoProcessor::processBlockInternal (juce::AudioBuffer<float>& buffer, boo
     sanitiseInput (buffer, numSamples);
     growWorkArrays (numSamples);
 
+    // 11: the dry lows, captured before anything moves them.
+    const bool anchorOn = parameters.isOn (selmo::ParamIndex::lowAnchor) && params.mix > 0.0f && numSamples > 0;
+    if (anchorOn)
+        lowAnchor.capture (buffer.getReadPointer (0), buffer.getReadPointer (1), numSamples);
+
     // 13-14: the motion pass into the work buffer.
     const int startCount = controlCounter;
     runMotionPass (buffer, params, numSamples);
@@ -42,6 +47,8 @@ void SelmoProcessor::processBlockInternal (juce::AudioBuffer<float>& buffer, boo
     runSecondPass (buffer, params, startCount, numSamples);
 
     // 19: panic reset, limiter and output level.
+    if (anchorOn)
+        lowAnchor.apply (buffer.getWritePointer (0), buffer.getWritePointer (1), numSamples);
     runPanicResetIfNeeded (buffer);
     limiter.process (buffer.getWritePointer (0), buffer.getWritePointer (1), numSamples, params.mix > 0.0f);
     outputStage.process (buffer.getArrayOfWritePointers(), buffer.getNumChannels(), numSamples,
@@ -84,6 +91,7 @@ void SelmoProcessor::growWorkArrays (int numSamples)
         envelopeBuffer.assign ((size_t) numSamples, 0.0f);
         inputPowerBuffer.assign ((size_t) numSamples, 0.0f);
     }
+    lowAnchor.ensureBlockSize (numSamples);
 }
 
 bool SelmoProcessor::runMotionPass (const juce::AudioBuffer<float>& buffer, const selmo::BlockParameters& p,
@@ -166,6 +174,7 @@ void SelmoProcessor::runPanicResetIfNeeded (juce::AudioBuffer<float>& buffer) no
         return;
     echo.reset();
     limiter.reset();
+    lowAnchor.reset();
     buffer.clear();
     outputStage.reset();
     badSampleCount = 0;

@@ -6,6 +6,7 @@
 #include "Parameters.h"
 #include "dsp/DeflectionEcho.h"
 #include "dsp/FixedStereoDelay.h"
+#include "dsp/LowAnchor.h"
 #include "dsp/MicroDoppler.h"
 #include "dsp/OutputStage.h"
 #include "dsp/Saturator.h"
@@ -122,6 +123,7 @@ private:
     int controlCounter = 0;
     std::vector<float> inputPowerBuffer;
 
+    selmo::LowAnchor lowAnchor;
     selmo::OutputStage outputStage;
     int badSampleCount = 0;
     int panicThreshold = 0;

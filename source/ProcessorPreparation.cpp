@@ -32,6 +32,8 @@ void SelmoProcessor::prepareToPlay (double sampleRate, int maximumExpectedSample
     panicThreshold = juce::jmax (1, (int) (kPanicSeconds * rate));
     outputStage.reset();
     echo.prepare (rate);
+    // The dry lows wait for the processed path's Doppler delay so the two line up.
+    lowAnchor.prepare (rate, maxBlockSize, doppler.getCentreDelaySamples());
     saturator.prepare (rate);
 
     prepareBlockBuffers (maxBlockSize);
