@@ -13,6 +13,7 @@
 #include "dsp/SelmoFilter.h"
 #include "dsp/SelmoLFO.h"
 #include "dsp/StereoLookaheadLimiter.h"
+#include "dsp/TrajectoryEngine.h"
 
 #include <atomic>
 #include <vector>
@@ -67,6 +68,9 @@ public:
 
     //==============================================================================
     juce::AudioProcessorValueTreeState apvts;
+
+    /** The flight path, with the engine's copy of the drawn curve; audio thread only. */
+    selmo::TrajectoryEngine trajectory;
 
     /** Display values, written once per block by the audio thread. */
     std::atomic<float> uiPosition { -1.0f }, uiSaveTime { 0.0f };
