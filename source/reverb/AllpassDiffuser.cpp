@@ -1,0 +1,89 @@
+#include "AllpassDiffuser.h"
+
+#include "ShaRandom.h"
+
+#include <cmath>
+
+namespace Verb
+{
+AllpassDiffuser::AllpassDiffuser (int rate, SampleArena& arena, const std::array<int, kStages>& ringSizes, int outputSize) noexcept
+    : sampleRate (rate)
+{
+    for (size_t i = 0; i < stages.size(); ++i)
+    {
+        const int ring = ringSizes[i];
+        double* history = arena.Take (static_cast<size_t> (ring));
+        double* out = arena.Take (static_cast<size_t> (outputSize));
+        stages[i].Attach (history, ring, out, outputSize);
+    }
+    UpdateSeeds();
+    for (size_t i = 0; i < stages.size(); ++i)
+        stages[i].modRate = (seedValues[16 + i] * 0.3 + 0.85) * modRate / sampleRate;
+}
+
+void AllpassDiffuser::UpdateSeeds() noexcept
+{
+    DspLib::ShaRandom::Generate (seed, kSeedCount, crossSeed, seedValues.data());
+
+    for (size_t i = 0; i < stages.size(); ++i)
+    {
+        auto& stage = stages[i];
+        const double startValue = seedValues[24 + i];
+        const double fraction = startValue - std::floor (startValue);
+        stage.modPhase = stage.modRate * 8.0 + (fraction * 0.98 + 0.01); // 8 = samples per update
+        if (stage.modPhase > 1.0)
+            stage.modPhase = std::fmod (stage.modPhase, 1.0);
+        stage.UpdateModulation(); // still with the previous delay, as a running stage would
+    }
+    ApplyStageDelays();
+}
+
+void AllpassDiffuser::SetDelay (int samples) noexcept
+{
+    delay = samples;
+    ApplyStageDelays();
+}
+
+void AllpassDiffuser::ApplyStageDelays() noexcept
+{
+    // Each stage delay lies between 0.1 x delay and delay.
+    for (size_t i = 0; i < stages.size(); ++i)
+        stages[i].SetSampleDelay (static_cast<int> (delay * (std::pow (10.0, seedValues[i]) * 0.1)));
+}
+
+void AllpassDiffuser::Process (const double* input, int n) noexcept
+{
+    const double* source = input;
+    for (int k = 0; k < stageCount; ++k)
+    {
+        auto& stage = stages[static_cast<size_t> (k)];
+        if (stage.modulationEnabled)
+            stage.ProcessWithMod (source, n);
+        else
+            stage.ProcessPlain (source, n);
+        source = stage.output;
+    }
+}
+
+void AllpassDiffuser::ClearBuffers() noexcept
+{
+    for (auto& stage : stages)
+        stage.ClearBuffers();
+}
+
+std::array<int, AllpassDiffuser::kStages> AllpassDiffuser::RequiredSizes() const noexcept
+{
+    std::array<int, kStages> sizes {};
+    for (size_t i = 0; i < stages.size(); ++i)
+        sizes[i] = stages[i].RequiredSize();
+    return sizes;
+}
+
+size_t AllpassDiffuser::Bytes() const noexcept
+{
+    size_t samples = 0;
+    for (const auto& stage : stages)
+        samples += static_cast<size_t> (stage.bufferSize + stage.outputSize);
+    return samples * sizeof (double);
+}
+} // namespace Verb

@@ -1,0 +1,52 @@
+#include "Biquad.h"
+
+#include <cmath>
+
+namespace DspLib
+{
+Biquad::Biquad (Kind k, double rate) noexcept
+    : sampleRate (rate), kind (k), frequency (rate / 4.0)
+{
+    Update();
+}
+
+void Biquad::Update() noexcept
+{
+    constexpr double kTwoPi = 6.283185307179586;
+    if (frequency >= 0.5 * sampleRate)
+        frequency = 0.499 * sampleRate;
+
+    const double A = gain;
+    const double w0 = kTwoPi * frequency / sampleRate;
+    const double c = std::cos (w0);
+    const double alpha = (std::sin (w0) / 2.0) * std::sqrt ((A + 1.0 / A) * (1.0 / slope - 1.0) + 2.0);
+    const double k = 2.0 * std::sqrt (A) * alpha;
+
+    double nb0, nb1, nb2, na0, na1, na2;
+    if (kind == Kind::LowShelf)
+    {
+        nb0 = A * ((A + 1.0) - (A - 1.0) * c + k);
+        nb1 = 2.0 * A * ((A - 1.0) - (A + 1.0) * c);
+        nb2 = A * ((A + 1.0) - (A - 1.0) * c - k);
+        na0 = (A + 1.0) + (A - 1.0) * c + k;
+        na1 = -2.0 * ((A - 1.0) + (A + 1.0) * c);
+        na2 = (A + 1.0) + (A - 1.0) * c - k;
+    }
+    else
+    {
+        nb0 = A * ((A + 1.0) + (A - 1.0) * c + k);
+        nb1 = -2.0 * A * ((A - 1.0) + (A + 1.0) * c);
+        nb2 = A * ((A + 1.0) + (A - 1.0) * c - k);
+        na0 = (A + 1.0) - (A - 1.0) * c + k;
+        na1 = 2.0 * ((A - 1.0) - (A + 1.0) * c);
+        na2 = (A + 1.0) - (A - 1.0) * c - k;
+    }
+
+    a0 = na0;
+    a1 = na1 / na0;
+    a2 = na2 / na0;
+    b0 = nb0 / na0;
+    b1 = nb1 / na0;
+    b2 = nb2 / na0;
+}
+} // namespace DspLib

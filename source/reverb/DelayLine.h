@@ -1,0 +1,66 @@
+#pragma once
+
+#include "AllpassDiffuser.h"
+#include "Biquad.h"
+#include "ModulatedDelay.h"
+#include "OnePoleLowPass.h"
+
+namespace Verb
+{
+/** One feedback delay line of the reverb channel: modulated delay, allpass diffuser, and in
+    the loop a low shelf, a high shelf and a damping low-pass. Runs sample by sample because
+    of the feedback. One channel's thread at a time. */
+class DelayLine
+{
+public:
+    /** Builds the line for sampleRate (Hz): delayRing samples for the delay, stageRings for
+        the diffuser, blockSize samples of tap output, all from the arena. */
+    DelayLine (int sampleRate, SampleArena& arena, int delayRing, const std::array<int, AllpassDiffuser::kStages>& stageRings, int blockSize) noexcept;
+
+    /** One sample of input u; stores the heard tap in output[i] and returns nothing else. */
+    void ProcessSample (double u, int i) noexcept
+    {
+        double x = u + lastOut * feedback;
+        double z;
+        if (lateStageTap)
+        {
+            const double y = diffuserEnabled ? diffuser.ProcessSample (x) : x;
+            output[i] = y;
+            z = delay.ProcessSample (y);
+        }
+        else
+        {
+            z = delay.ProcessSample (x);
+            output[i] = z;
+            if (diffuserEnabled)
+                z = diffuser.ProcessSample (z);
+        }
+        if (lowShelfEnabled)
+            z = lowShelf.Process (z);
+        if (highShelfEnabled)
+            z = highShelf.Process (z);
+        if (cutoffEnabled)
+            z = lowPass.Process (z);
+        lastOut = z;
+    }
+
+    /** Silences the line: delay, diffuser, filters, output and feedback state. */
+    void ClearBuffers() noexcept;
+
+    /** Bytes of audio history and output this line uses in the arena. */
+    size_t Bytes() const noexcept;
+
+    ModulatedDelay delay;           /**< the line's delay */
+    AllpassDiffuser diffuser;       /**< the line's allpass cascade */
+    DspLib::Biquad lowShelf;
+    DspLib::Biquad highShelf;
+    DspLib::OnePoleLowPass lowPass; /**< damping */
+    double* output;                 /**< heard tap per sample of the block */
+    int outputSize;
+    double lastOut = 0.0;           /**< feedback path value, fed back at the next sample */
+    double feedback = 0.0;          /**< feedback gain */
+    bool diffuserEnabled = false;
+    bool lowShelfEnabled = false, highShelfEnabled = false, cutoffEnabled = false;
+    bool lateStageTap = false;      /**< tap after the diffuser instead of after the delay */
+};
+} // namespace Verb

@@ -1,0 +1,78 @@
+#include "ModulatedAllpass.h"
+
+namespace Verb
+{
+void ModulatedAllpass::Attach (double* delayStorage, int size, double* outputStorage, int outSize) noexcept
+{
+    delayBuffer = delayStorage;
+    bufferSize = size;
+    output = outputStorage;
+    outputSize = outSize;
+    writeIndex = size - 1;
+    plainDelay = std::clamp (sampleDelay, 0, bufferSize);
+}
+
+void ModulatedAllpass::SetSampleDelay (int samples) noexcept
+{
+    sampleDelay = samples;
+    NoteDemand();
+    // A nominal delay longer than the ring (a configuration the layout was not planned for)
+    // is read at the ring's length, so the unmodulated read stays inside it.
+    plainDelay = std::clamp (samples, 0, bufferSize);
+}
+
+void ModulatedAllpass::SetModAmount (double samples) noexcept
+{
+    modAmount = samples;
+    NoteDemand();
+}
+
+void ModulatedAllpass::NoteDemand() noexcept
+{
+    // Tap B reads trunc (sampleDelay + |modAmount|) + 1 samples back.
+    const double reach = sampleDelay + std::fabs (modAmount);
+    const int needed = reach < 1.0e9 ? static_cast<int> (reach) + 2 : 1000000000; // 1e9: far beyond any plan
+    requiredSize = std::max (requiredSize, needed);
+}
+
+void ModulatedAllpass::UpdateModulation() noexcept
+{
+    if (modAmount >= sampleDelay)
+        modAmount = sampleDelay - 1;
+    NoteDemand();
+
+    double d = modAmount * FastSin::Get (modPhase) + sampleDelay;
+    if (d <= 0.0)
+        d = 1.0;
+    // Held inside the ring for delays the layout was not planned for: tap B reads
+    // trunc (d) + 1 samples back, at most the ring length.
+    if (! (d < bufferSize))
+        d = bufferSize - 1;
+
+    delayA = static_cast<int> (d);
+    delayB = delayA + 1;
+    gainA = 1.0 - (d - delayA);
+    gainB = d - delayA;
+    samplesSinceUpdate = 0;
+}
+
+void ModulatedAllpass::ProcessWithMod (const double* input, int n) noexcept
+{
+    n = std::min (n, outputSize);
+    for (int i = 0; i < n; ++i)
+        output[i] = ProcessSampleWithMod (input[i]);
+}
+
+void ModulatedAllpass::ProcessPlain (const double* input, int n) noexcept
+{
+    n = std::min (n, outputSize);
+    for (int i = 0; i < n; ++i)
+        output[i] = ProcessSamplePlain (input[i]);
+}
+
+void ModulatedAllpass::ClearBuffers() noexcept
+{
+    std::fill (delayBuffer, delayBuffer + bufferSize, 0.0);
+    std::fill (output, output + outputSize, 0.0);
+}
+} // namespace Verb

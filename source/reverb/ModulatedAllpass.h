@@ -1,0 +1,106 @@
+#pragma once
+
+#include "FastSin.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace Verb
+{
+/** One Schroeder allpass stage with a modulated, interpolated read (a stage of an allpass
+    diffuser). Its ring lives in the channel's arena, sized to the stage's longest planned
+    delay; the longest distance asked of it is recorded for planning.
+    One channel's thread at a time. */
+class ModulatedAllpass
+{
+public:
+    /** An unused stage; Attach() gives it storage. */
+    ModulatedAllpass() noexcept = default;
+
+    /** Uses delayStorage (size samples) as the ring and outputStorage (outSize) for block
+        output; both zeroed, outliving the stage. The write position starts at the ring's end. */
+    void Attach (double* delayStorage, int size, double* outputStorage, int outSize) noexcept;
+
+    /** Sets the nominal delay in samples (taken up at the next modulation update). */
+    void SetSampleDelay (int samples) noexcept;
+    /** Sets the modulation depth in samples. */
+    void SetModAmount (double samples) noexcept;
+
+    /** Recomputes the two read distances and weights; a depth reaching the delay is cut to
+        the delay minus one sample (stored), and a distance at or below 0 becomes 1. */
+    void UpdateModulation() noexcept;
+
+    /** Modulated processing of n samples (n <= outputSize) from input into output. */
+    void ProcessWithMod (const double* input, int n) noexcept;
+    /** Unmodulated processing of n samples at the nominal delay. */
+    void ProcessPlain (const double* input, int n) noexcept;
+
+    /** One sample of the modulated allpass. */
+    double ProcessSampleWithMod (double x) noexcept
+    {
+        if (samplesSinceUpdate >= 8) // 8 = samples between modulation updates
+        {
+            modPhase = modRate * 8.0 + modPhase;
+            if (modPhase > 1.0)
+                modPhase = std::fmod (modPhase, 1.0);
+            UpdateModulation();
+        }
+        double r = delayBuffer[Behind (delayA)];
+        if (interpolationEnabled)
+            r = r * gainA + delayBuffer[Behind (delayB)] * gainB;
+        const double v = feedback * r + x;
+        delayBuffer[writeIndex] = v;
+        ++samplesSinceUpdate;
+        if (++writeIndex >= bufferSize)
+            writeIndex = 0;
+        return r - v * feedback;
+    }
+
+    /** One sample of the unmodulated allpass. */
+    double ProcessSamplePlain (double x) noexcept
+    {
+        const double r = delayBuffer[Behind (plainDelay)];
+        const double v = feedback * r + x;
+        delayBuffer[writeIndex] = v;
+        ++samplesSinceUpdate;
+        if (++writeIndex >= bufferSize)
+            writeIndex = 0;
+        return r - v * feedback;
+    }
+
+    /** Zeroes the ring and the output. */
+    void ClearBuffers() noexcept;
+
+    /** Ring length (samples) that every delay and depth set so far would need. */
+    int RequiredSize() const noexcept { return requiredSize; }
+
+    int bufferSize = 0;         /**< ring capacity in samples */
+    double* delayBuffer = nullptr;
+    double* output = nullptr;   /**< output of the last block */
+    int outputSize = 0;
+    int writeIndex = 0;         /**< next write position */
+    int samplesSinceUpdate = 0;
+    double modPhase = 0.5;      /**< 0..1 */
+    int delayA = 100, delayB = 101; /**< read distances of the two taps */
+    double gainA = 1.0, gainB = 0.0;
+    int sampleDelay = 100;      /**< nominal delay in samples */
+    double feedback = 0.0;      /**< allpass coefficient g */
+    double modAmount = 0.0;     /**< modulation depth in samples */
+    double modRate = 0.0;       /**< cycles per sample */
+    bool interpolationEnabled = true;
+    bool modulationEnabled = false;
+
+private:
+    /** Ring position the given number of samples before the write position. */
+    int Behind (int distance) const noexcept
+    {
+        const int position = writeIndex - distance;
+        return position < 0 ? position + bufferSize : position;
+    }
+
+    void NoteDemand() noexcept;
+
+    int plainDelay = 100; // sampleDelay held inside the ring
+    int requiredSize = 0;
+};
+} // namespace Verb

@@ -1,0 +1,76 @@
+#include "ModulatedDelay.h"
+
+#include <cmath>
+
+namespace Verb
+{
+ModulatedDelay::ModulatedDelay (double* delayStorage, int size, double* outputStorage, int outSize, int delay) noexcept
+    : delayBuffer (delayStorage), output (outputStorage), outputSize (outSize), bufferSize (size), sampleDelay (delay)
+{
+    // The construction delay is a placeholder that the owner replaces before any audio is
+    // written, so it is not recorded as a need of the layout.
+    UpdateModulation();
+    requiredSize = 0;
+}
+
+void ModulatedDelay::SetSampleDelay (int samples) noexcept
+{
+    sampleDelay = samples;
+    NoteDemand();
+}
+
+void ModulatedDelay::SetModAmount (double samples) noexcept
+{
+    modAmount = samples;
+    NoteDemand();
+}
+
+void ModulatedDelay::NoteDemand() noexcept
+{
+    // The read reaches trunc (sampleDelay + |modAmount|) + 1 samples back, and the sample
+    // being written occupies one more slot.
+    const double reach = sampleDelay + std::fabs (modAmount);
+    const int needed = reach < 1.0e9 ? static_cast<int> (reach) + 2 : 1000000000; // 1e9: far beyond any plan
+    requiredSize = std::max (requiredSize, needed);
+}
+
+int ModulatedDelay::Wrap (int position) const noexcept
+{
+    position %= bufferSize;
+    return position < 0 ? position + bufferSize : position;
+}
+
+void ModulatedDelay::UpdateModulation() noexcept
+{
+    NoteDemand();
+    double d = modAmount * FastSin::Get (modPhase) + sampleDelay;
+
+    // A layout only holds the delays it was planned for; anything longer (or negative) is held
+    // at the ring's ends so a read can never leave it.
+    // Tap B reads trunc (d) + 1 samples back, which must stay below the ring length.
+    if (! (d >= 0.0))
+        d = 0.0;
+    if (d >= bufferSize - 1)
+        d = bufferSize - 2;
+
+    const int K = static_cast<int> (d);
+    gainA = 1.0 - (d - K);
+    gainB = d - K;
+    readIndexA = Wrap (writeIndex - K);
+    readIndexB = Wrap (writeIndex - K - 1);
+    samplesSinceUpdate = 0;
+}
+
+void ModulatedDelay::Process (const double* input, int n) noexcept
+{
+    n = std::min (n, outputSize);
+    for (int i = 0; i < n; ++i)
+        output[i] = ProcessSample (input[i]);
+}
+
+void ModulatedDelay::ClearBuffers() noexcept
+{
+    std::fill (delayBuffer, delayBuffer + bufferSize, 0.0);
+    std::fill (output, output + outputSize, 0.0);
+}
+} // namespace Verb

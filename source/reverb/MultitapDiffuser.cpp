@@ -1,0 +1,97 @@
+#include "MultitapDiffuser.h"
+
+#include "ShaRandom.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace Verb
+{
+MultitapDiffuser::MultitapDiffuser (SampleArena& arena, int historySize, int outSize) noexcept
+    : buffer (arena.Take (static_cast<size_t> (historySize))),
+      output (arena.Take (static_cast<size_t> (outSize))),
+      bufferSize (historySize),
+      outputSize (outSize)
+{
+    Reseed();
+    Update();
+}
+
+void MultitapDiffuser::Reseed() noexcept
+{
+    DspLib::ShaRandom::Generate (seed, kSeedCount, crossSeed, seedValues.data());
+}
+
+void MultitapDiffuser::Update() noexcept
+{
+    if (count < 1)
+        count = 1;
+    if (count > kMaxTaps) // the gains read seed values up to 2 x count - 1
+        count = kMaxTaps;
+    if (lengthSamples < count)
+        lengthSamples = count;
+
+    std::array<double, kMaxTaps> weights {};
+    double sum = 0.0;
+    for (int i = 0; i < count; ++i)
+    {
+        weights[static_cast<size_t> (i)] = seedValues[static_cast<size_t> (i)] + 0.1;
+        sum += weights[static_cast<size_t> (i)];
+    }
+
+    // The first tap sits at 0; its weight widens the spacing of the others but places nothing.
+    pendingPositions[0] = 0;
+    for (int k = 1; k < count; ++k)
+        pendingPositions[static_cast<size_t> (k)] = pendingPositions[static_cast<size_t> (k - 1)]
+                                                    + static_cast<int> (weights[static_cast<size_t> (k)] * (lengthSamples / sum));
+
+    const int last = pendingPositions[static_cast<size_t> (count - 1)];
+    const double scale = 1.0 / (std::sqrt (static_cast<double> (count / 50)) + 1.0); // halves 50 taps
+    for (int l = 0; l < count; ++l)
+    {
+        const auto index = static_cast<size_t> (l);
+        pendingGains[index] = scale * (2.0 * seedValues[static_cast<size_t> (count + l)] - 1.0)
+                              * std::pow (10.0, pendingPositions[index] * (-2.0 * decay) / (last + 1)) * gain;
+    }
+    pendingGains[0] = 1.0 - gain;
+    pendingUpdate = true;
+
+    requiredSize = std::max (requiredSize, last + 1);
+}
+
+void MultitapDiffuser::Process (const double* input, int n) noexcept
+{
+    if (pendingUpdate)
+    {
+        gains = pendingGains;
+        positions = pendingPositions;
+        activeCount = count;
+        pendingUpdate = false;
+    }
+
+    n = std::min (n, outputSize);
+    for (int i = 0; i < n; ++i)
+    {
+        if (writeIndex < 0)
+            writeIndex += bufferSize;
+        buffer[writeIndex] = input[i];
+        double sum = 0.0;
+        for (int d = 0; d < activeCount; ++d)
+        {
+            // Positions of a set planned for this history stay below its length; one longer
+            // (never planned for) still reads inside the ring.
+            int position = writeIndex + positions[static_cast<size_t> (d)];
+            position = position < bufferSize ? position : position % bufferSize;
+            sum += buffer[position] * gains[static_cast<size_t> (d)];
+        }
+        output[i] = sum;
+        --writeIndex;
+    }
+}
+
+void MultitapDiffuser::ClearBuffers() noexcept
+{
+    std::fill (buffer, buffer + bufferSize, 0.0);
+    std::fill (output, output + outputSize, 0.0);
+}
+} // namespace Verb

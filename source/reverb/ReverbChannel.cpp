@@ -1,0 +1,376 @@
+#include "ReverbChannel.h"
+
+#include "ShaRandom.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace Verb
+{
+namespace
+{
+    constexpr int kPlaceholderPreDelay = 100; // samples, until the owner sets PreDelayMs
+    constexpr double kConstructionHz = 1000.0;
+    constexpr double kInputHighPassHz = 20.0;
+    constexpr double kInputLowPassHz = 20000.0;
+    constexpr double kFlushEnergy = 1e-9; // squared magnitude below which input is silence (-90 dB)
+
+    /** trunc (v) as an int, held inside +-1e9 so absurd values cannot overflow. */
+    int truncated (double v) noexcept
+    {
+        constexpr double kLimit = 1.0e9;
+        if (! (v > -kLimit))
+            return v != v ? 0 : -static_cast<int> (kLimit);
+        if (v > kLimit)
+            return static_cast<int> (kLimit);
+        return static_cast<int> (v);
+    }
+
+    double fractionOf (double v) noexcept { return v - std::floor (v); }
+
+    /** Phase wrapped as the modulated parts do: above 1 it becomes its remainder modulo 1. */
+    double wrappedPhase (double phase) noexcept { return phase > 1.0 ? std::fmod (phase, 1.0) : phase; }
+} // namespace
+
+ReverbChannel::ReverbChannel (int rate, ChannelLR side, const ChannelCapacity& capacity)
+    : arena (capacity.TotalSamples()),
+      sampleRate (rate),
+      preDelay (arena.Take (static_cast<size_t> (capacity.preDelay)), capacity.preDelay,
+                arena.Take (kBlock), kBlock, kPlaceholderPreDelay),
+      multitap (arena, capacity.multitap, kBlock),
+      earlyDiffuser (rate, arena, capacity.earlyStages, kBlock),
+      tempBuffer (arena.Take (kBlock)),
+      outputBuffer (arena.Take (kBlock)),
+      channelLr (side)
+{
+    highPass.SetSampleRate (rate);
+    highPass.SetCutoff (kConstructionHz);
+    lowPass.SetSampleRate (rate);
+    lowPass.SetCutoff (kConstructionHz);
+
+    lines.reserve (kLines);
+    for (size_t i = 0; i < kLines; ++i)
+        lines.emplace_back (rate, arena, capacity.lineDelays[i], capacity.lineStages[i], kBlock);
+
+    for (auto& stage : earlyDiffuser.stages)
+        stage.interpolationEnabled = true;
+
+    highPass.SetCutoff (kInputHighPassHz);
+    lowPass.SetCutoff (kInputLowPassHz);
+    ClearBuffers();
+}
+
+int ReverbChannel::Milliseconds (double ms) const noexcept
+{
+    return truncated (sampleRate * ms / 1000.0);
+}
+
+void ReverbChannel::SetParameter (Parameter p, double x) noexcept
+{
+    if (p < 0 || p >= kParameterCount)
+        return;
+    parameters[static_cast<size_t> (p)] = x;
+
+    const bool on = x >= 0.5;
+    switch (p)
+    {
+        case PreDelayMs: preDelay.SetSampleDelay (Milliseconds (x)); break;
+        case HighPassHz: highPass.SetCutoff (x); break;
+        case LowPassHz: lowPass.SetCutoff (x); break;
+        case TapCount: multitap.count = truncated (x); multitap.Update(); break;
+        case TapLengthMs: multitap.lengthSamples = Milliseconds (x); multitap.Update(); break;
+        case TapGain: multitap.gain = x; multitap.Update(); break;
+        case TapDecay: multitap.decay = x; multitap.Update(); break;
+        case EarlyDiffusionEnabled:
+            if (on != earlyDiffusionEnabled)
+                earlyDiffuser.ClearBuffers();
+            earlyDiffusionEnabled = on;
+            break;
+        case EarlyDiffusionStages: earlyDiffuser.SetStageCount (truncated (x)); break;
+        case EarlyDiffusionDelayMs: earlyDiffuser.SetDelay (Milliseconds (x)); break;
+        case EarlyDiffusionFeedback:
+            for (auto& stage : earlyDiffuser.stages)
+                stage.feedback = x;
+            break;
+        case LineCount: lineCount = std::clamp (truncated (x), 1, static_cast<int> (kLines)); break;
+        case LineDelayMs:
+        case LineDecaySeconds:
+        case LineModMs:
+        case LineModHz:
+        case LateDiffusionModMs:
+        case LateDiffusionModHz: UpdateLines(); break;
+        case LateDiffusionEnabled:
+            for (auto& line : lines)
+            {
+                if (on != line.diffuserEnabled)
+                    line.diffuser.ClearBuffers();
+                line.diffuserEnabled = on;
+            }
+            break;
+        case LateDiffusionStages:
+            for (auto& line : lines)
+                line.diffuser.SetStageCount (truncated (x));
+            break;
+        case LateDiffusionDelayMs:
+            for (auto& line : lines)
+                line.diffuser.SetDelay (Milliseconds (x));
+            break;
+        case LateDiffusionFeedback:
+            for (auto& line : lines)
+                for (auto& stage : line.diffuser.stages)
+                    stage.feedback = x;
+            break;
+        case LowShelfGain:
+            for (auto& line : lines)
+            {
+                line.lowShelf.SetGain (x);
+                line.lowShelf.Update();
+            }
+            break;
+        case LowShelfHz:
+            for (auto& line : lines)
+            {
+                line.lowShelf.frequency = x;
+                line.lowShelf.Update();
+            }
+            break;
+        case HighShelfGain:
+            for (auto& line : lines)
+            {
+                line.highShelf.SetGain (x);
+                line.highShelf.Update();
+            }
+            break;
+        case HighShelfHz:
+            for (auto& line : lines)
+            {
+                line.highShelf.frequency = x;
+                line.highShelf.Update();
+            }
+            break;
+        case CutoffHz:
+            for (auto& line : lines)
+                line.lowPass.SetCutoff (x);
+            break;
+        case EarlyDiffusionModMs:
+            for (size_t i = 0; i < earlyDiffuser.stages.size(); ++i)
+            {
+                auto& stage = earlyDiffuser.stages[i];
+                stage.modulationEnabled = x > 0.0;
+                stage.SetModAmount ((earlyDiffuser.seedValues[8 + i] * 0.3 + 0.85) * sampleRate * x / 1000.0);
+            }
+            break;
+        case EarlyDiffusionModHz:
+            earlyDiffuser.modRate = x;
+            for (size_t i = 0; i < earlyDiffuser.stages.size(); ++i)
+                earlyDiffuser.stages[i].modRate = (earlyDiffuser.seedValues[16 + i] * 0.3 + 0.85) * x / earlyDiffuser.sampleRate;
+            break;
+        case TapSeed:
+            multitap.seed = truncated (x);
+            ReseedMultitap();
+            break;
+        case EarlyDiffusionSeed:
+            earlyDiffuser.seed = truncated (x);
+            earlyDiffuser.UpdateSeeds();
+            break;
+        case LineDelaySeed:
+            lineDelaySeed = truncated (x);
+            UpdateLines();
+            break;
+        case LateDiffusionSeed:
+            lateDiffusionSeed = truncated (x);
+            ReseedLineDiffusers();
+            break;
+        case SeedCrossMix:
+        {
+            const double c = channelLr == Right ? x : 0.0;
+            crossSeed = c;
+            multitap.crossSeed = c;
+            ReseedMultitap();
+            earlyDiffuser.crossSeed = c;
+            earlyDiffuser.UpdateSeeds();
+            UpdateLines();
+            ReseedLineDiffusers();
+            break;
+        }
+        case DryLevel: dryOut = x; break;
+        case PreDelayLevel: predelayOut = x; break;
+        case EarlyLevel: earlyOut = x; break;
+        case LateLevel: mainOut = x; break;
+        case HighPassEnabled: highPassEnabled = on; break;
+        case LowPassEnabled: lowPassEnabled = on; break;
+        case LowShelfEnabled:
+            for (auto& line : lines)
+                line.lowShelfEnabled = on;
+            break;
+        case HighShelfEnabled:
+            for (auto& line : lines)
+                line.highShelfEnabled = on;
+            break;
+        case CutoffEnabled:
+            for (auto& line : lines)
+                line.cutoffEnabled = on;
+            break;
+        case LateStageTap:
+            for (auto& line : lines)
+                line.lateStageTap = on;
+            break;
+        case Interpolation:
+            for (auto& line : lines)
+                for (auto& stage : line.diffuser.stages)
+                    stage.interpolationEnabled = on;
+            break;
+        case InputCrossMix:
+        default: break;
+    }
+}
+
+void ReverbChannel::ReseedMultitap() noexcept
+{
+    multitap.Reseed();
+    multitap.Update();
+}
+
+void ReverbChannel::ReseedLineDiffusers() noexcept
+{
+    for (size_t k = 0; k < lines.size(); ++k)
+    {
+        auto& diffuser = lines[k].diffuser;
+        diffuser.seed = lateDiffusionSeed * static_cast<int> (k + 1);
+        diffuser.UpdateSeeds();
+        diffuser.crossSeed = crossSeed;
+        diffuser.UpdateSeeds();
+    }
+}
+
+void ReverbChannel::UpdateLines() noexcept
+{
+    constexpr int n = kLines;
+    const double L = parameters[LineDelayMs];
+    const double T = parameters[LineDecaySeconds] * 1000.0;
+    const double Mm = parameters[LineModMs];
+    const double Mh = parameters[LineModHz];
+    const double Dm = parameters[LateDiffusionModMs];
+    const double Dh = parameters[LateDiffusionModHz];
+
+    double r[4 * n]; // per line: length, depth, rate, start phase
+    DspLib::ShaRandom::Generate (lineDelaySeed, 4 * n, crossSeed, r);
+
+    const double depth = Mm / 1000.0 * sampleRate;
+    const double decay = T / 1000.0 * sampleRate;
+    const int base = truncated (L / 1000.0 * sampleRate);
+    const double lateDepth = Dm / 1000.0 * sampleRate;
+
+    for (int i = 0; i < n; ++i)
+    {
+        auto& line = lines[static_cast<size_t> (i)];
+        const double modAmount = (r[n + i] * 0.3 + 0.7) * depth;
+        const double modRate = (r[2 * n + i] * 0.3 + 0.7) * Mh / sampleRate;
+        const double d = std::max (modAmount + 2.0, (r[i] + 0.5) * base);
+
+        line.feedback = std::pow (10.0, (d / decay) * -60.0 / 20.0); // -60 dB over the decay time
+        line.delay.SetSampleDelay (truncated (d));
+        line.delay.SetModAmount (modAmount);
+        line.delay.modRate = modRate;
+        line.delay.modPhase = wrappedPhase (8.0 * modRate + (fractionOf (r[3 * n + i]) * 0.98 + 0.01));
+        line.delay.UpdateModulation();
+
+        auto& diffuser = line.diffuser;
+        diffuser.modRate = Dh;
+        for (size_t j = 0; j < diffuser.stages.size(); ++j)
+        {
+            auto& stage = diffuser.stages[j];
+            stage.modulationEnabled = lateDepth > 0.0;
+            stage.SetModAmount ((diffuser.seedValues[8 + j] * 0.3 + 0.85) * lateDepth);
+        }
+        for (size_t j = 0; j < diffuser.stages.size(); ++j)
+            diffuser.stages[j].modRate = (diffuser.seedValues[16 + j] * 0.3 + 0.85) * Dh / diffuser.sampleRate;
+    }
+}
+
+void ReverbChannel::Process (const double* input, int n) noexcept
+{
+    n = std::clamp (n, 0, static_cast<int> (kBlock));
+    if (n == 0)
+        return;
+    silent = false;
+
+    for (int i = 0; i < n; ++i)
+    {
+        double x = input[i];
+        if (highPassEnabled)
+            x = highPass.Process (x);
+        if (lowPassEnabled)
+            x = lowPass.Process (x);
+        tempBuffer[i] = x * x < kFlushEnergy ? 0.0 : x;
+    }
+
+    preDelay.Process (tempBuffer, n);
+    multitap.Process (preDelay.output, n);
+
+    const double* early = multitap.output;
+    if (earlyDiffusionEnabled)
+    {
+        earlyDiffuser.Process (multitap.output, n);
+        early = earlyDiffuser.Output();
+    }
+    std::copy (early, early + n, tempBuffer);
+
+    for (int m = 0; m < lineCount; ++m)
+    {
+        auto& line = lines[static_cast<size_t> (m)];
+        for (int i = 0; i < n; ++i)
+            line.ProcessSample (tempBuffer[i], i);
+    }
+
+    const double lateScale = 1.0 / std::sqrt (static_cast<double> (lineCount));
+    for (int i = 0; i < n; ++i)
+    {
+        double sum = 0.0;
+        for (int m = 0; m < lineCount; ++m)
+            sum += lines[static_cast<size_t> (m)].output[i];
+        tempBuffer[i] = sum * lateScale;
+    }
+
+    for (int i = 0; i < n; ++i)
+        outputBuffer[i] = dryOut * input[i] + predelayOut * preDelay.output[i] + earlyOut * early[i] + mainOut * tempBuffer[i];
+}
+
+void ReverbChannel::ClearBuffers() noexcept
+{
+    if (silent)
+        return;
+    arena.Clear(); // every ring and output block of the channel
+    highPass.Clear();
+    lowPass.Clear();
+    for (auto& line : lines)
+    {
+        line.lowShelf.Clear();
+        line.highShelf.Clear();
+        line.lowPass.Clear();
+        line.lastOut = 0.0;
+    }
+    silent = true;
+}
+
+ChannelCapacity ReverbChannel::Demand() const noexcept
+{
+    ChannelCapacity needed;
+    needed.preDelay = preDelay.RequiredSize();
+    needed.multitap = multitap.RequiredSize();
+    needed.earlyStages = earlyDiffuser.RequiredSizes();
+    for (size_t i = 0; i < lines.size(); ++i)
+    {
+        needed.lineDelays[i] = lines[i].delay.RequiredSize();
+        needed.lineStages[i] = lines[i].diffuser.RequiredSizes();
+    }
+    auto capacity = ChannelCapacity::Smallest();
+    capacity.Include (needed);
+    return capacity;
+}
+
+size_t ReverbChannel::Bytes() const noexcept
+{
+    return arena.Bytes() + sizeof (*this) + lines.capacity() * sizeof (DelayLine);
+}
+} // namespace Verb

@@ -1,0 +1,91 @@
+#pragma once
+
+#include "AllpassDiffuser.h"
+#include "ChannelCapacity.h"
+#include "DelayLine.h"
+#include "ModulatedDelay.h"
+#include "MultitapDiffuser.h"
+#include "OnePoleHighPass.h"
+#include "OnePoleLowPass.h"
+#include "Parameter.h"
+#include "SampleArena.h"
+
+#include <array>
+#include <vector>
+
+namespace Verb
+{
+/** Which side a channel is; only the right one applies the cross seed. */
+enum ChannelLR
+{
+    Left = 0,
+    Right = 1
+};
+
+/** One channel of the stereo reverb: input filters, pre-delay, multitap diffuser, early
+    allpass diffuser, twelve feedback delay lines (the first lineCount run) and an output mix.
+    Built with all its memory on the preparation thread; afterwards SetParameter, Process and
+    ClearBuffers allocate nothing, so the audio thread may call them. One thread at a time. */
+class ReverbChannel
+{
+public:
+    static constexpr int kLines = ChannelCapacity::kLines;
+    static constexpr int kBlock = ChannelCapacity::kBlock;
+
+    /** Builds every part for sampleRate (Hz) with the given history sizes; throws
+        std::bad_alloc when memory is short. */
+    ReverbChannel (int sampleRate, ChannelLR side, const ChannelCapacity& capacity);
+
+    ReverbChannel (const ReverbChannel&) = delete;
+    ReverbChannel& operator= (const ReverbChannel&) = delete;
+
+    /** Stores the scaled value of p and applies it. */
+    void SetParameter (Parameter p, double scaled) noexcept;
+
+    /** Recomputes every delay line's length, feedback and modulation from the parameters. */
+    void UpdateLines() noexcept;
+
+    /** Runs n samples (0 <= n <= kBlock) of input; the result is in outputBuffer[0 .. n-1]. */
+    void Process (const double* input, int n) noexcept;
+
+    /** Silences the channel; layout, positions, phases and parameters are kept. Costs nothing
+        when the channel has not run since the last clear. */
+    void ClearBuffers() noexcept;
+
+    /** The history sizes that every setting applied so far needs (for planning a layout). */
+    ChannelCapacity Demand() const noexcept;
+
+    /** Bytes of memory held by the channel. */
+    size_t Bytes() const noexcept;
+
+private:
+    SampleArena arena; // first: every part below takes its history from it
+
+public:
+    std::array<double, kParameterCount> parameters {}; /**< every scaled value received */
+    int sampleRate;          /**< Hz */
+    int bufferSize = kBlock; /**< longest block */
+    ModulatedDelay preDelay;
+    MultitapDiffuser multitap;
+    AllpassDiffuser earlyDiffuser;
+    std::vector<DelayLine> lines;
+    DspLib::OnePoleHighPass highPass;
+    DspLib::OnePoleLowPass lowPass;
+    double* tempBuffer;      /**< working block */
+    double* outputBuffer;    /**< the channel's output block */
+    int lineDelaySeed = 1;
+    int lateDiffusionSeed = 1;
+    int lineCount = 8;       /**< delay lines that run, 1..12 */
+    bool highPassEnabled = false, lowPassEnabled = false, earlyDiffusionEnabled = false;
+    double dryOut = 0.0, predelayOut = 0.0, earlyOut = 0.0, mainOut = 0.0;
+    double crossSeed = 0.0;  /**< cross seed of every layout (always 0 on the left) */
+    ChannelLR channelLr;
+
+private:
+    void ReseedLineDiffusers() noexcept;
+    void ReseedMultitap() noexcept;
+    int Milliseconds (double ms) const noexcept;
+
+    bool silent = false; // nothing has run since the last clear
+};
+} // namespace Verb

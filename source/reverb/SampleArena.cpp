@@ -1,0 +1,25 @@
+#include "SampleArena.h"
+
+#include <algorithm>
+
+namespace Verb
+{
+SampleArena::SampleArena (size_t count)
+    : storage (new double[count > 0 ? count : 1]()), size (count)
+{
+}
+
+double* SampleArena::Take (size_t count) noexcept
+{
+    if (count > size - used)
+        return nullptr;
+    double* span = storage.get() + used;
+    used += count;
+    return span;
+}
+
+void SampleArena::Clear() noexcept
+{
+    std::fill (storage.get(), storage.get() + size, 0.0);
+}
+} // namespace Verb
