@@ -1,0 +1,215 @@
+#include "reverb/AllpassDiffuser.h"
+#include "reverb/ModulatedAllpass.h"
+#include "reverb/ModulatedDelay.h"
+#include "reverb/MultitapDiffuser.h"
+#include "reverb/SampleArena.h"
+#include "reverb/ValueTables.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+using namespace Verb;
+
+namespace
+{
+class Primitives : public ::testing::Test
+{
+protected:
+    void SetUp() override { DspLib::ValueTables::Build(); }
+};
+
+std::vector<double> impulse (int length)
+{
+    std::vector<double> signal (static_cast<size_t> (length), 0.0);
+    signal[0] = 1.0;
+    return signal;
+}
+} // namespace
+
+TEST_F (Primitives, DelayOfZeroPassesTheInputThrough)
+{
+    SampleArena arena (64 + 16);
+    ModulatedDelay delay (arena.Take (64), 64, arena.Take (16), 16, 0);
+    const std::vector<double> input { 0.5, -0.25, 1.0, 0.0, 0.75 };
+    delay.Process (input.data(), 5);
+    for (size_t i = 0; i < input.size(); ++i)
+        EXPECT_EQ (delay.output[i], input[i]);
+}
+
+TEST_F (Primitives, DelayTakesUpANewLengthAtItsNextUpdate)
+{
+    // 10 ms at 48 kHz is 480 samples; the new length starts at the next 8-sample update.
+    constexpr int kBlock = 512;
+    SampleArena arena (1024 + kBlock);
+    ModulatedDelay delay (arena.Take (1024), 1024, arena.Take (kBlock), kBlock, 0);
+    delay.SetSampleDelay (480);
+    const std::vector<double> silence (kBlock, 0.0);
+    delay.Process (silence.data(), 8);
+
+    const auto input = impulse (kBlock);
+    delay.Process (input.data(), kBlock);
+    for (int i = 0; i < kBlock; ++i)
+        EXPECT_EQ (delay.output[i], i == 480 ? 1.0 : 0.0) << "sample " << i;
+}
+
+TEST_F (Primitives, ModulatedDelayInterpolatesBetweenNeighbours)
+{
+    SampleArena arena (256 + 64);
+    ModulatedDelay delay (arena.Take (256), 256, arena.Take (64), 64, 0);
+    delay.SetSampleDelay (20);
+    delay.SetModAmount (4.0);
+    delay.modPhase = 0.0625; // a sixteenth of a cycle: sin = 0.3827, so d = 21.53 samples
+    delay.UpdateModulation();
+    EXPECT_NEAR (delay.gainA + delay.gainB, 1.0, 1e-15);
+    EXPECT_GT (delay.gainB, 0.0);
+
+    const auto input = impulse (8);
+    delay.Process (input.data(), 8); // the next update is due after these 8 samples
+    std::vector<double> silence (30, 0.0);
+    delay.Process (silence.data(), 30);
+    // The impulse is split over the two taps 21 and 22 samples back.
+    const double* out = delay.output;
+    EXPECT_NEAR (out[21 - 8] + out[22 - 8], 1.0, 1e-12);
+    EXPECT_GT (out[21 - 8], 0.0);
+    EXPECT_GT (out[22 - 8], 0.0);
+}
+
+TEST_F (Primitives, AllpassDepthReachingTheDelayIsCutToOneSampleLess)
+{
+    SampleArena arena (512 + 8);
+    ModulatedAllpass stage;
+    stage.Attach (arena.Take (512), 512, arena.Take (8), 8);
+    stage.SetSampleDelay (100);
+    stage.SetModAmount (150.0);
+    stage.UpdateModulation();
+    EXPECT_EQ (stage.modAmount, 99.0);
+    EXPECT_GE (stage.delayA, 1);
+    EXPECT_LE (stage.delayB, 200);
+}
+
+TEST_F (Primitives, PlainAllpassKeepsTheEnergyOfAnImpulse)
+{
+    constexpr int kLength = 20000; // samples, long enough for g = 0.7 to die away
+    SampleArena arena (2048 + kLength);
+    ModulatedAllpass stage;
+    stage.Attach (arena.Take (2048), 2048, arena.Take (kLength), kLength);
+    stage.SetSampleDelay (37);
+    stage.feedback = 0.7;
+    const auto input = impulse (kLength);
+    stage.ProcessPlain (input.data(), kLength);
+
+    double energy = 0.0;
+    for (int i = 0; i < kLength; ++i)
+        energy += stage.output[i] * stage.output[i];
+    EXPECT_NEAR (energy, 1.0, 1e-9);
+    EXPECT_EQ (stage.output[0], -0.7);
+}
+
+TEST_F (Primitives, DiffuserStageDelaysLieBetweenATenthAndTheWholeDelay)
+{
+    const std::array<int, 8> rings { 2000, 2000, 2000, 2000, 2000, 2000, 2000, 2000 };
+    SampleArena arena (8 * (2000 + 64));
+    AllpassDiffuser diffuser (48000, arena, rings, 64);
+    diffuser.seed = 222000;
+    diffuser.UpdateSeeds();
+    diffuser.SetDelay (1344); // 28 ms at 48 kHz
+    for (const auto& stage : diffuser.stages)
+    {
+        EXPECT_GE (stage.sampleDelay, 134);
+        EXPECT_LE (stage.sampleDelay, 1344);
+    }
+    for (const int ring : diffuser.RequiredSizes())
+        EXPECT_GT (ring, 134);
+}
+
+TEST_F (Primitives, DiffuserClearSilencesButKeepsTheLayout)
+{
+    const std::array<int, 8> rings { 300, 300, 300, 300, 300, 300, 300, 300 };
+    SampleArena arena (8 * (300 + 64));
+    AllpassDiffuser diffuser (48000, arena, rings, 64);
+    diffuser.SetStageCount (8);
+    for (auto& stage : diffuser.stages)
+        stage.feedback = 0.6;
+    const auto input = impulse (64);
+    diffuser.Process (input.data(), 64);
+    const int delayBefore = diffuser.stages[3].sampleDelay;
+    const int writeBefore = diffuser.stages[3].writeIndex;
+
+    diffuser.ClearBuffers();
+    const std::vector<double> silence (64, 0.0);
+    diffuser.Process (silence.data(), 64);
+    for (int i = 0; i < 64; ++i)
+        EXPECT_EQ (diffuser.Output()[i], 0.0);
+    EXPECT_EQ (diffuser.stages[3].sampleDelay, delayBefore);
+    EXPECT_EQ (diffuser.stages[3].writeIndex, (writeBefore + 64) % 300);
+}
+
+TEST_F (Primitives, MultitapPassesTheCurrentSampleAtOneMinusGain)
+{
+    SampleArena arena (4800 + 16);
+    MultitapDiffuser taps (arena, 4800, 16);
+    taps.count = 10;
+    taps.lengthSamples = 4000;
+    taps.gain = 0.5;
+    taps.Update();
+    const auto input = impulse (16);
+    taps.Process (input.data(), 16);
+    EXPECT_EQ (taps.output[0], 0.5);
+    EXPECT_EQ (taps.positions[0], 0);
+    EXPECT_LT (taps.positions[9], 4000);
+}
+
+TEST_F (Primitives, MultitapHalvesEveryOtherTapFromFiftyTaps)
+{
+    auto tapGains = [] (int count) {
+        SampleArena arena (9000 + 16);
+        MultitapDiffuser taps (arena, 9000, 16);
+        taps.count = count;
+        taps.lengthSamples = 8000;
+        taps.gain = 0.4;
+        taps.decay = 0.0;
+        taps.Update();
+        return std::make_pair (taps.pendingGains, taps.seedValues);
+    };
+    const auto [gains, seeds] = tapGains (50);
+    EXPECT_EQ (gains[0], 1.0 - 0.4);
+    for (size_t l = 1; l < 50; ++l)
+        EXPECT_DOUBLE_EQ (gains[l], 0.5 * (2.0 * seeds[50 + l] - 1.0) * 0.4) << "tap " << l;
+
+    const auto [fewer, fewerSeeds] = tapGains (49);
+    EXPECT_DOUBLE_EQ (fewer[1], (2.0 * fewerSeeds[49 + 1] - 1.0) * 0.4);
+}
+
+TEST_F (Primitives, MultitapTakesANewTapSetOnlyAtTheNextBlock)
+{
+    SampleArena arena (4800 + 16);
+    MultitapDiffuser taps (arena, 4800, 16);
+    const auto input = impulse (16);
+    taps.Process (input.data(), 16);
+    taps.count = 5;
+    taps.lengthSamples = 100;
+    taps.Update();
+    EXPECT_TRUE (taps.pendingUpdate);
+    EXPECT_EQ (taps.activeCount, 1);
+    taps.Process (input.data(), 16);
+    EXPECT_FALSE (taps.pendingUpdate);
+    EXPECT_EQ (taps.activeCount, 5);
+}
+
+TEST_F (Primitives, MultitapGuardsCountAndSpan)
+{
+    SampleArena arena (4800 + 16);
+    MultitapDiffuser taps (arena, 4800, 16);
+    taps.count = 0;
+    taps.lengthSamples = 0.0;
+    taps.Update();
+    EXPECT_EQ (taps.count, 1);
+    EXPECT_EQ (taps.lengthSamples, 1.0);
+
+    taps.count = 80; // beyond the 50 taps the seed values can weigh
+    taps.lengthSamples = 3000;
+    taps.Update();
+    EXPECT_EQ (taps.count, 50);
+}

@@ -1,0 +1,233 @@
+#include "../support/AllocationCounter.h"
+#include "ImpulseRender.h"
+#include "reverb/SpaceReverb.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <map>
+#include <random>
+#include <sstream>
+#include <sys/resource.h>
+
+using vrb::SpaceReverb;
+
+namespace
+{
+struct GoldenSpace
+{
+    std::string digest;
+    std::vector<std::string> left, right; // float bits in hex
+};
+
+/** Reads the committed impulse responses, keyed by space id. */
+std::map<int, GoldenSpace> readGoldens()
+{
+    std::ifstream file (std::string (SELMO_TEST_DATA_DIR) + "/reverb/fixtures/impulse-responses-48k.txt");
+    std::map<int, GoldenSpace> spaces;
+    std::string line;
+    GoldenSpace* current = nullptr;
+    std::vector<std::string>* side = nullptr;
+    while (std::getline (file, line))
+    {
+        if (line.empty() || line[0] == '#')
+            continue;
+        std::istringstream words (line);
+        std::string word;
+        words >> word;
+        if (word == "space")
+        {
+            int id = 0;
+            words >> id;
+            current = &spaces[id];
+            side = nullptr;
+        }
+        else if (current != nullptr && word == "digest")
+            words >> current->digest;
+        else if (current != nullptr && (word == "left" || word == "right"))
+            side = word == "left" ? &current->left : &current->right;
+        else if (side != nullptr)
+        {
+            side->push_back (word);
+            while (words >> word)
+                side->push_back (word);
+        }
+    }
+    return spaces;
+}
+
+/** A random run of space changes, with and without clears, in blocks of random length. */
+std::vector<float> randomSession (SpaceReverb& reverb, unsigned seed)
+{
+    std::mt19937 generator (seed);
+    std::uniform_real_distribution<float> uniform (-1.0f, 1.0f);
+    std::vector<const SpaceReverb::Config*> configs { &SpaceReverb::kEthereal };
+    for (const auto& config : SpaceReverb::kConfigs)
+        configs.push_back (&config);
+
+    std::vector<float> rendered;
+    for (int change = 0; change < 12; ++change)
+    {
+        reverb.applyConfigBody (*configs[generator() % configs.size()]);
+        if (generator() % 2 == 0)
+            reverb.clearBuffers();
+        const size_t length = 15000 + generator() % 25000;
+        std::vector<float> input (length), left (length), right (length);
+        for (auto& sample : input)
+            sample = generator() % 64 == 0 ? uniform (generator) : 0.0f;
+        for (size_t start = 0; start < length;)
+        {
+            const size_t n = std::min<size_t> (1 + generator() % 1400, length - start);
+            reverb.processWet (input.data() + start, input.data() + start, left.data() + start, right.data() + start,
+                               static_cast<int> (n));
+            start += n;
+        }
+        for (size_t i = 0; i < length; ++i)
+        {
+            rendered.push_back (left[i]);
+            rendered.push_back (right[i]);
+        }
+    }
+    return rendered;
+}
+} // namespace
+
+//==============================================================================
+class GoldenImpulse : public ::testing::TestWithParam<int>
+{
+protected:
+    static void SetUpTestSuite() { goldens = readGoldens(); }
+    static std::map<int, GoldenSpace> goldens;
+};
+
+std::map<int, GoldenSpace> GoldenImpulse::goldens;
+
+TEST_P (GoldenImpulse, PlannedLayoutMatchesTheReferenceLayoutBitForBit)
+{
+    const int id = GetParam();
+    ASSERT_EQ (goldens.count (id), 1u) << "fixture lacks space " << id;
+    const auto& golden = goldens.at (id);
+    ASSERT_EQ (golden.left.size(), size_t (reverb_fixture::kVerbatimSamples));
+    ASSERT_EQ (golden.right.size(), size_t (reverb_fixture::kVerbatimSamples));
+
+    const auto& config = id < 0 ? SpaceReverb::kEthereal : SpaceReverb::kConfigs[static_cast<size_t> (id)];
+    SpaceReverb reverb;
+    reverb.prepare (reverb_fixture::kRate, reverb_fixture::kHostBlock);
+    const auto response = reverb_fixture::renderImpulse (reverb, config);
+
+    for (size_t i = 0; i < golden.left.size(); ++i)
+    {
+        ASSERT_EQ (reverb_fixture::hexBits (response.left[i]), golden.left[i]) << "left sample " << i;
+        ASSERT_EQ (reverb_fixture::hexBits (response.right[i]), golden.right[i]) << "right sample " << i;
+    }
+    EXPECT_EQ (reverb_fixture::digest (response), golden.digest);
+}
+
+INSTANTIATE_TEST_SUITE_P (Spaces, GoldenImpulse, ::testing::Values (-1, 0, 3, 12, 13, 14));
+
+//==============================================================================
+class PlannedAgainstReference : public ::testing::TestWithParam<double>
+{
+};
+
+TEST_P (PlannedAgainstReference, RandomSpaceChangesRenderBitIdentically)
+{
+    SpaceReverb planned, reference;
+    planned.prepare (GetParam(), 512);
+    reference.prepare (GetParam(), 512, SpaceReverb::Sizing::Unplanned);
+    ASSERT_TRUE (planned.hasEngine() && reference.hasEngine());
+    EXPECT_LT (planned.getMemoryBytes() * 8, reference.getMemoryBytes());
+
+    const unsigned seed = static_cast<unsigned> (GetParam());
+    const auto a = randomSession (planned, seed);
+    const auto b = randomSession (reference, seed);
+    ASSERT_EQ (a.size(), b.size());
+    EXPECT_EQ (std::memcmp (a.data(), b.data(), a.size() * sizeof (float)), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P (Rates, PlannedAgainstReference, ::testing::Values (22050.0, 44100.0, 96000.0));
+
+//==============================================================================
+TEST (SpaceReverbMemory, TwoInstancesStayWithinSixteenMegabytesAt48kHz)
+{
+    SpaceReverb space, burst;
+    space.prepare (48000.0, 512);
+    burst.prepare (48000.0, 512);
+    EXPECT_LE (space.getMemoryBytes() + burst.getMemoryBytes(), size_t (16) << 20);
+}
+
+TEST (SpaceReverbMemory, GrowsWithTheRate)
+{
+    SpaceReverb low, high;
+    low.prepare (44100.0, 512);
+    high.prepare (192000.0, 512);
+    EXPECT_GT (high.getMemoryBytes(), 3 * low.getMemoryBytes());
+}
+
+TEST (SpaceReverbAudioThread, SpaceChangesClearsAndRenderingAllocateNothing)
+{
+    SpaceReverb reverb;
+    reverb.prepare (48000.0, 512);
+    std::vector<float> input (2000, 0.25f), left (2000), right (2000);
+    const auto spaces = reverb_fixture::spaces();
+
+    selmo::test::ScopedAllocationCounter allocations;
+    for (const auto& space : spaces)
+    {
+        reverb.applyConfigBody (space.config);
+        reverb.clearBuffers();
+        reverb.processWet (input.data(), input.data(), left.data(), right.data(), 2000);
+    }
+    EXPECT_EQ (allocations.count(), 0);
+}
+
+//==============================================================================
+namespace
+{
+/** Runs prepare() with the address space capped just above what is in use, so the engine's
+    buffers cannot be had; exits 0 when the outcome is as expected. */
+[[noreturn]] void prepareWithoutMemory (double firstRate, double secondRate, bool expectEngine)
+{
+    SpaceReverb reverb;
+    reverb.prepare (firstRate, 512);
+
+    rlimit original {};
+    getrlimit (RLIMIT_AS, &original);
+    long pages = 0;
+    std::ifstream ("/proc/self/statm") >> pages;
+    const auto inUse = static_cast<rlim_t> (pages) * 4096u; // bytes per page
+    rlimit capped = original;
+    capped.rlim_cur = inUse + (rlim_t (1) << 18); // 256 KB of headroom: enough for the plan, not the buffers
+    if (setrlimit (RLIMIT_AS, &capped) != 0)
+        std::_Exit (4);
+
+    const auto* before = reverb.engine.get();
+    reverb.prepare (secondRate, 512);
+    setrlimit (RLIMIT_AS, &original);
+
+    if (reverb.hasEngine() && reverb.engine.get() != before)
+        std::_Exit (3); // a new engine was built after all: the test proved nothing
+    if (reverb.hasEngine() != expectEngine)
+        std::_Exit (1);
+
+    std::vector<float> input (600, 0.5f), left (600, 7.0f), right (600, 7.0f);
+    reverb.processWet (input.data(), input.data(), left.data(), right.data(), 600);
+    for (size_t i = 0; i < left.size(); ++i)
+        if (! std::isfinite (left[i]) || (! expectEngine && left[i] != 0.0f))
+            std::_Exit (2);
+    std::_Exit (0);
+}
+} // namespace
+
+TEST (SpaceReverbPrepareDeathTest, OutOfMemoryForANewRateLeavesASilentReverb)
+{
+    GTEST_FLAG_SET (death_test_style, "threadsafe");
+    EXPECT_EXIT (prepareWithoutMemory (48000.0, 192000.0, false), ::testing::ExitedWithCode (0), "");
+}
+
+TEST (SpaceReverbPrepareDeathTest, OutOfMemoryAtTheSameRateKeepsTheEngine)
+{
+    GTEST_FLAG_SET (death_test_style, "threadsafe");
+    EXPECT_EXIT (prepareWithoutMemory (96000.0, 96000.0, true), ::testing::ExitedWithCode (0), "");
+}
