@@ -19,8 +19,10 @@ int main (int argc, char** argv)
         return 1;
 
     using namespace reverb_fixture;
-    std::fprintf (out, "# Wet impulse responses at %d Hz, host blocks of %d samples, reference buffer sizes.\n", kRate, kHostBlock);
-    std::fprintf (out, "# Per space: its id, the SHA-256 of %d samples (float bits, little-endian, L R interleaved),\n", kDigestSamples);
+    std::fprintf (out, "# Wet impulse responses at %d Hz, host blocks of %d samples, reference buffer sizes.\n", kRate,
+                  kHostBlock);
+    std::fprintf (out, "# Per space: its id, the SHA-256 of %d samples (float bits, little-endian, L R interleaved),\n",
+                  kDigestSamples);
     std::fprintf (out, "# then the first %d samples of each side as float bits in hex.\n", kVerbatimSamples);
     for (const auto& space : spaces())
     {
@@ -32,7 +34,8 @@ int main (int argc, char** argv)
         {
             std::fprintf (out, side == &response.left ? "left" : "right");
             for (int i = 0; i < kVerbatimSamples; ++i)
-                std::fprintf (out, "%s%s", i % 16 == 0 ? "\n" : " ", hexBits ((*side)[static_cast<size_t> (i)]).c_str());
+                std::fprintf (out, "%s%s", i % 16 == 0 ? "\n" : " ",
+                              hexBits ((*side)[static_cast<size_t> (i)]).c_str());
             std::fprintf (out, "\n");
         }
     }

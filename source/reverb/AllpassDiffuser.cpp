@@ -6,7 +6,8 @@
 
 namespace Verb
 {
-AllpassDiffuser::AllpassDiffuser (int rate, SampleArena& arena, const std::array<int, kStages>& ringSizes, int outputSize) noexcept
+AllpassDiffuser::AllpassDiffuser (int rate, SampleArena& arena, const std::array<int, kStages>& ringSizes,
+                                  int outputSize) noexcept
     : sampleRate (rate)
 {
     for (size_t i = 0; i < stages.size(); ++i)

@@ -19,7 +19,8 @@ public:
 
     /** Builds the stages for sampleRate (Hz) with ringSizes[i] samples of history each and
         outputSize samples of block output, then seeds them. */
-    AllpassDiffuser (int sampleRate, SampleArena& arena, const std::array<int, kStages>& ringSizes, int outputSize) noexcept;
+    AllpassDiffuser (int sampleRate, SampleArena& arena, const std::array<int, kStages>& ringSizes,
+                     int outputSize) noexcept;
 
     /** Runs the first stageCount stages over n samples (n <= the output size); the result is Output(). */
     void Process (const double* input, int n) noexcept;
@@ -57,14 +58,14 @@ public:
     /** Bytes of audio history and output this diffuser uses in the arena. */
     size_t Bytes() const noexcept;
 
-    int sampleRate;                 /**< Hz */
+    int sampleRate; /**< Hz */
     std::array<ModulatedAllpass, kStages> stages;
-    int delay = 100;                /**< base delay in samples */
-    double modRate = 0.0;           /**< base modulation rate in Hz */
+    int delay = 100; /**< base delay in samples */
+    double modRate = 0.0; /**< base modulation rate in Hz */
     std::array<double, kSeedCount> seedValues {};
-    int seed = 23456;               /**< generator seed */
-    double crossSeed = 0.0;         /**< generator cross seed */
-    int stageCount = 1;             /**< stages that run, 1..8 */
+    int seed = 23456; /**< generator seed */
+    double crossSeed = 0.0; /**< generator cross seed */
+    int stageCount = 1; /**< stages that run, 1..8 */
 
 private:
     void ApplyStageDelays() noexcept;

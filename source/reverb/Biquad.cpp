@@ -4,11 +4,7 @@
 
 namespace DspLib
 {
-Biquad::Biquad (Kind k, double rate) noexcept
-    : sampleRate (rate), kind (k), frequency (rate / 4.0)
-{
-    Update();
-}
+Biquad::Biquad (Kind k, double rate) noexcept : sampleRate (rate), kind (k), frequency (rate / 4.0) { Update(); }
 
 void Biquad::Update() noexcept
 {

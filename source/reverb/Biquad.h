@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ExactZero.h"
+
 namespace DspLib
 {
 /** Direct-form-I biquad with the shelving designs the delay lines use inside their feedback
@@ -17,7 +19,7 @@ public:
     Biquad (Kind kind, double rate) noexcept;
 
     /** Sets the linear shelf amplitude A; 0 becomes 0.001 so the design stays defined. */
-    void SetGain (double amplitude) noexcept { gain = amplitude == 0.0 ? 0.001 : amplitude; }
+    void SetGain (double amplitude) noexcept { gain = IsExactlyZero (amplitude) ? 0.001 : amplitude; }
 
     /** Recomputes the coefficients (cookbook shelf, far-end gain A^2); the state is kept.
         A frequency at or above half the rate is stored as 0.499 x rate, so a shelf can
@@ -38,13 +40,13 @@ public:
     /** Zeroes the state. */
     void Clear() noexcept { x1 = x2 = y1 = y2 = 0.0; }
 
-    double sampleRate;   /**< Hz */
-    double a0 = 1.0;     /**< unnormalised a0 of the last update */
+    double sampleRate; /**< Hz */
+    double a0 = 1.0; /**< unnormalised a0 of the last update */
     double a1 = 0.0, a2 = 0.0, b0 = 1.0, b1 = 0.0, b2 = 0.0; /**< normalised coefficients */
-    double x1 = 0.0, x2 = 0.0, y1 = 0.0, y2 = 0.0;          /**< last two inputs and outputs */
-    double gain = 1.0;   /**< linear shelf amplitude A */
-    Kind kind;           /**< low or high shelf */
-    double frequency;    /**< shelf frequency, Hz */
-    double slope = 1.0;  /**< shelf slope S */
+    double x1 = 0.0, x2 = 0.0, y1 = 0.0, y2 = 0.0; /**< last two inputs and outputs */
+    double gain = 1.0; /**< linear shelf amplitude A */
+    Kind kind; /**< low or high shelf */
+    double frequency; /**< shelf frequency, Hz */
+    double slope = 1.0; /**< shelf slope S */
 };
 } // namespace DspLib

@@ -13,7 +13,7 @@ struct ChannelCapacity
 {
     static constexpr int kLines = 12;
     static constexpr int kStages = 8;
-    static constexpr int kBlock = 512;      // samples per processing chunk
+    static constexpr int kBlock = 512; // samples per processing chunk
     static constexpr int kSmallestRing = 4; // samples; keeps every ring valid even when unused
 
     int preDelay = kSmallestRing;

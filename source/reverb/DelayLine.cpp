@@ -5,18 +5,20 @@ namespace Verb
 namespace
 {
     constexpr int kPlaceholderDelay = 10000; // samples, replaced by the owner's line layout
-    constexpr int kSingleSample = 1;         // the line feeds its delay one sample at a time
+    constexpr int kSingleSample = 1; // the line feeds its delay one sample at a time
 } // namespace
 
-DelayLine::DelayLine (int sampleRate, SampleArena& arena, int delayRing, const std::array<int, AllpassDiffuser::kStages>& stageRings, int blockSize) noexcept
-    : delay (arena.Take (static_cast<size_t> (delayRing)), delayRing, arena.Take (kSingleSample), kSingleSample, kPlaceholderDelay),
-      diffuser (sampleRate, arena, stageRings, kSingleSample),
-      lowShelf (DspLib::Biquad::Kind::LowShelf, sampleRate),
-      highShelf (DspLib::Biquad::Kind::HighShelf, sampleRate),
-      output (arena.Take (static_cast<size_t> (blockSize))),
-      outputSize (blockSize)
+DelayLine::DelayLine (int sampleRate, SampleArena& arena, int delayRing,
+                      const std::array<int, AllpassDiffuser::kStages>& stageRings, int blockSize) noexcept
+    : delay (arena.Take (static_cast<size_t> (delayRing)), delayRing, arena.Take (kSingleSample), kSingleSample,
+             kPlaceholderDelay)
+    , diffuser (sampleRate, arena, stageRings, kSingleSample)
+    , lowShelf (DspLib::Biquad::Kind::LowShelf, sampleRate)
+    , highShelf (DspLib::Biquad::Kind::HighShelf, sampleRate)
+    , output (arena.Take (static_cast<size_t> (blockSize)))
+    , outputSize (blockSize)
 {
-    constexpr double kShelfGain = 0.1;      // linear amplitude until the owner sets the shelves
+    constexpr double kShelfGain = 0.1; // linear amplitude until the owner sets the shelves
     constexpr double kLowShelfHz = 20.0;
     constexpr double kHighShelfHz = 19000.0;
     constexpr double kDampingHz = 1000.0;

@@ -15,7 +15,8 @@ class DelayLine
 public:
     /** Builds the line for sampleRate (Hz): delayRing samples for the delay, stageRings for
         the diffuser, blockSize samples of tap output, all from the arena. */
-    DelayLine (int sampleRate, SampleArena& arena, int delayRing, const std::array<int, AllpassDiffuser::kStages>& stageRings, int blockSize) noexcept;
+    DelayLine (int sampleRate, SampleArena& arena, int delayRing,
+               const std::array<int, AllpassDiffuser::kStages>& stageRings, int blockSize) noexcept;
 
     /** One sample of input u; stores the heard tap in output[i] and returns nothing else. */
     void ProcessSample (double u, int i) noexcept
@@ -50,17 +51,17 @@ public:
     /** Bytes of audio history and output this line uses in the arena. */
     size_t Bytes() const noexcept;
 
-    ModulatedDelay delay;           /**< the line's delay */
-    AllpassDiffuser diffuser;       /**< the line's allpass cascade */
+    ModulatedDelay delay; /**< the line's delay */
+    AllpassDiffuser diffuser; /**< the line's allpass cascade */
     DspLib::Biquad lowShelf;
     DspLib::Biquad highShelf;
     DspLib::OnePoleLowPass lowPass; /**< damping */
-    double* output;                 /**< heard tap per sample of the block */
+    double* output; /**< heard tap per sample of the block */
     int outputSize;
-    double lastOut = 0.0;           /**< feedback path value, fed back at the next sample */
-    double feedback = 0.0;          /**< feedback gain */
+    double lastOut = 0.0; /**< feedback path value, fed back at the next sample */
+    double feedback = 0.0; /**< feedback gain */
     bool diffuserEnabled = false;
     bool lowShelfEnabled = false, highShelfEnabled = false, cutoffEnabled = false;
-    bool lateStageTap = false;      /**< tap after the diffuser instead of after the delay */
+    bool lateStageTap = false; /**< tap after the diffuser instead of after the delay */
 };
 } // namespace Verb

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 
 namespace Verb
 {
@@ -22,7 +23,7 @@ public:
             return data[0];
         if (position >= static_cast<double> (kSize - 1))
             return data[kSize - 1];
-        return data[static_cast<int> (position)];
+        return data[static_cast<std::size_t> (position)];
     }
 
     /** Fills the table; called once by the table build. */

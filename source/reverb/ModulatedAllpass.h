@@ -74,19 +74,19 @@ public:
     /** Ring length (samples) that every delay and depth set so far would need. */
     int RequiredSize() const noexcept { return requiredSize; }
 
-    int bufferSize = 0;         /**< ring capacity in samples */
+    int bufferSize = 0; /**< ring capacity in samples */
     double* delayBuffer = nullptr;
-    double* output = nullptr;   /**< output of the last block */
+    double* output = nullptr; /**< output of the last block */
     int outputSize = 0;
-    int writeIndex = 0;         /**< next write position */
+    int writeIndex = 0; /**< next write position */
     int samplesSinceUpdate = 0;
-    double modPhase = 0.5;      /**< 0..1 */
+    double modPhase = 0.5; /**< 0..1 */
     int delayA = 100, delayB = 101; /**< read distances of the two taps */
     double gainA = 1.0, gainB = 0.0;
-    int sampleDelay = 100;      /**< nominal delay in samples */
-    double feedback = 0.0;      /**< allpass coefficient g */
-    double modAmount = 0.0;     /**< modulation depth in samples */
-    double modRate = 0.0;       /**< cycles per sample */
+    int sampleDelay = 100; /**< nominal delay in samples */
+    double feedback = 0.0; /**< allpass coefficient g */
+    double modAmount = 0.0; /**< modulation depth in samples */
+    double modRate = 0.0; /**< cycles per sample */
     bool interpolationEnabled = true;
     bool modulationEnabled = false;
 

@@ -17,7 +17,8 @@ class ModulatedDelay
 public:
     /** Uses delayStorage (bufferSize samples) as the ring and outputStorage (outputSize) for
         block output; both must be zeroed and outlive the delay. */
-    ModulatedDelay (double* delayStorage, int bufferSize, double* outputStorage, int outputSize, int sampleDelay) noexcept;
+    ModulatedDelay (double* delayStorage, int bufferSize, double* outputStorage, int outputSize,
+                    int sampleDelay) noexcept;
 
     /** Sets the nominal delay in samples; it takes effect at the next modulation update. */
     void SetSampleDelay (int samples) noexcept;
@@ -59,20 +60,20 @@ public:
     /** Ring length (samples) that every delay set so far would need. */
     int RequiredSize() const noexcept { return requiredSize; }
 
-    int updateInterval = 8;   /**< samples between modulation updates */
-    double* delayBuffer;      /**< ring of bufferSize samples */
-    double* output;           /**< output of the last block */
-    int outputSize;           /**< capacity of output */
-    int writeIndex = 0;       /**< next write position */
-    int readIndexA = 0;       /**< tap A read position */
-    int readIndexB = 0;       /**< tap B read position, one sample older */
+    int updateInterval = 8; /**< samples between modulation updates */
+    double* delayBuffer; /**< ring of bufferSize samples */
+    double* output; /**< output of the last block */
+    int outputSize; /**< capacity of output */
+    int writeIndex = 0; /**< next write position */
+    int readIndexA = 0; /**< tap A read position */
+    int readIndexB = 0; /**< tap B read position, one sample older */
     int samplesSinceUpdate = 0;
-    int bufferSize;           /**< ring capacity in samples */
-    double modPhase = 0.5;    /**< modulation phase, 0..1 */
+    int bufferSize; /**< ring capacity in samples */
+    double modPhase = 0.5; /**< modulation phase, 0..1 */
     double gainA = 1.0, gainB = 0.0; /**< interpolation weights */
-    int sampleDelay = 0;      /**< nominal delay in samples */
-    double modAmount = 0.0;   /**< modulation depth in samples */
-    double modRate = 0.0;     /**< modulation rate in cycles per sample */
+    int sampleDelay = 0; /**< nominal delay in samples */
+    double modAmount = 0.0; /**< modulation depth in samples */
+    double modRate = 0.0; /**< modulation rate in cycles per sample */
 
 private:
     void NoteDemand() noexcept;

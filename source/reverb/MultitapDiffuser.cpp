@@ -8,10 +8,10 @@
 namespace Verb
 {
 MultitapDiffuser::MultitapDiffuser (SampleArena& arena, int historySize, int outSize) noexcept
-    : buffer (arena.Take (static_cast<size_t> (historySize))),
-      output (arena.Take (static_cast<size_t> (outSize))),
-      bufferSize (historySize),
-      outputSize (outSize)
+    : buffer (arena.Take (static_cast<size_t> (historySize)))
+    , output (arena.Take (static_cast<size_t> (outSize)))
+    , bufferSize (historySize)
+    , outputSize (outSize)
 {
     Reseed();
     Update();
@@ -42,8 +42,9 @@ void MultitapDiffuser::Update() noexcept
     // The first tap sits at 0; its weight widens the spacing of the others but places nothing.
     pendingPositions[0] = 0;
     for (int k = 1; k < count; ++k)
-        pendingPositions[static_cast<size_t> (k)] = pendingPositions[static_cast<size_t> (k - 1)]
-                                                    + static_cast<int> (weights[static_cast<size_t> (k)] * (lengthSamples / sum));
+        pendingPositions[static_cast<size_t> (k)] =
+            pendingPositions[static_cast<size_t> (k - 1)]
+            + static_cast<int> (weights[static_cast<size_t> (k)] * (lengthSamples / sum));
 
     const int last = pendingPositions[static_cast<size_t> (count - 1)];
     const double scale = 1.0 / (std::sqrt (static_cast<double> (count / 50)) + 1.0); // halves 50 taps

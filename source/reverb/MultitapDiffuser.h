@@ -38,24 +38,24 @@ public:
     /** Bytes of history and output used in the arena. */
     size_t Bytes() const noexcept { return static_cast<size_t> (bufferSize + outputSize) * sizeof (double); }
 
-    double* buffer;            /**< circular input history */
-    double* output;            /**< output of the last block */
-    int bufferSize;            /**< history length in samples */
-    int outputSize;            /**< output capacity in samples */
-    int writeIndex = 0;        /**< write position, counts downwards */
+    double* buffer; /**< circular input history */
+    double* output; /**< output of the last block */
+    int bufferSize; /**< history length in samples */
+    int outputSize; /**< output capacity in samples */
+    int writeIndex = 0; /**< write position, counts downwards */
     std::array<double, kMaxTaps> pendingGains {};
     std::array<int, kMaxTaps> pendingPositions {};
     std::array<double, kSeedCount> seedValues {};
-    int seed = 23456;          /**< generator seed */
-    double crossSeed = 0.0;    /**< generator cross seed */
-    int count = 1;             /**< number of taps, 1..50 */
+    int seed = 23456; /**< generator seed */
+    double crossSeed = 0.0; /**< generator cross seed */
+    int count = 1; /**< number of taps, 1..50 */
     double lengthSamples = 1.0; /**< span of the taps in samples */
-    double gain = 1.0;         /**< tap gain parameter */
-    double decay = 0.0;        /**< tap decay parameter */
+    double gain = 1.0; /**< tap gain parameter */
+    double decay = 0.0; /**< tap decay parameter */
     bool pendingUpdate = false;
     std::array<double, kMaxTaps> gains {};
     std::array<int, kMaxTaps> positions {};
-    int activeCount = 1;       /**< taps in use */
+    int activeCount = 1; /**< taps in use */
 
 private:
     int requiredSize = 0;

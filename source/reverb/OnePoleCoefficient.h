@@ -9,10 +9,7 @@ struct OnePoleCoefficient
 {
     /** The cutoff actually used: at or above half the rate it becomes 0.499 x rate, so the
         pole stays inside the unit circle at any rate. */
-    static double ClampCutoff (double hz, double rate) noexcept
-    {
-        return hz >= 0.5 * rate ? 0.499 * rate : hz;
-    }
+    static double ClampCutoff (double hz, double rate) noexcept { return hz >= 0.5 * rate ? 0.499 * rate : hz; }
 
     /** Pole coefficient a for a cutoff: b = 2 - cos w, a = b - sqrt (b^2 - 1). */
     static double Feedback (double hz, double rate) noexcept

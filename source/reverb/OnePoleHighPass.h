@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ExactZero.h"
+
 namespace DspLib
 {
 /** One-pole high-pass (input minus an internal one-pole low-pass): the channel's input
@@ -15,7 +17,7 @@ public:
     /** One sample. An exact 0 input on a low state below 1e-12 (signed) gives 0 and leaves the state. */
     double Process (double x) noexcept
     {
-        if (x == 0.0 && lowState < 1e-12)
+        if (IsExactlyZero (x) && lowState < 1e-12)
             return 0.0;
         lowState = inputGain * x + lowState * feedback;
         return x - lowState;
@@ -26,8 +28,8 @@ public:
 
     double sampleRate = 48000.0; /**< Hz */
     double inputGain = 1.0; /**< 1 - feedback */
-    double feedback = 0.0;  /**< pole coefficient of the internal low-pass */
-    double lowState = 0.0;  /**< state of the internal low-pass */
+    double feedback = 0.0; /**< pole coefficient of the internal low-pass */
+    double lowState = 0.0; /**< state of the internal low-pass */
     double cutoff = 1000.0; /**< Hz, as stored after clamping */
 
 private:

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ExactZero.h"
+
 namespace DspLib
 {
 /** One-pole low-pass: the reverb channel's input low-pass and each delay line's damping.
@@ -16,7 +18,7 @@ public:
         so the filter falls silent instead of decaying through denormals. */
     double Process (double x) noexcept
     {
-        if (x == 0.0 && output < 1e-12)
+        if (IsExactlyZero (x) && output < 1e-12)
         {
             output = 0.0;
             return 0.0;
@@ -28,11 +30,11 @@ public:
     /** Zeroes the state. */
     void Clear() noexcept { output = 0.0; }
 
-    double output = 0.0;      /**< last output, also the state */
+    double output = 0.0; /**< last output, also the state */
     double sampleRate = 48000.0; /**< Hz */
-    double inputGain = 1.0;   /**< 1 - feedback */
-    double feedback = 0.0;    /**< pole coefficient */
-    double cutoff = 1000.0;   /**< Hz, as stored after clamping */
+    double inputGain = 1.0; /**< 1 - feedback */
+    double feedback = 0.0; /**< pole coefficient */
+    double cutoff = 1000.0; /**< Hz, as stored after clamping */
 
 private:
     void UpdateCoefficients() noexcept;

@@ -20,7 +20,7 @@ namespace
     {
         constexpr double kLimit = 1.0e9;
         if (! (v > -kLimit))
-            return v != v ? 0 : -static_cast<int> (kLimit);
+            return std::isnan (v) ? 0 : -static_cast<int> (kLimit);
         if (v > kLimit)
             return static_cast<int> (kLimit);
         return static_cast<int> (v);
@@ -33,15 +33,15 @@ namespace
 } // namespace
 
 ReverbChannel::ReverbChannel (int rate, ChannelLR side, const ChannelCapacity& capacity)
-    : arena (capacity.TotalSamples()),
-      sampleRate (rate),
-      preDelay (arena.Take (static_cast<size_t> (capacity.preDelay)), capacity.preDelay,
-                arena.Take (kBlock), kBlock, kPlaceholderPreDelay),
-      multitap (arena, capacity.multitap, kBlock),
-      earlyDiffuser (rate, arena, capacity.earlyStages, kBlock),
-      tempBuffer (arena.Take (kBlock)),
-      outputBuffer (arena.Take (kBlock)),
-      channelLr (side)
+    : arena (capacity.TotalSamples())
+    , sampleRate (rate)
+    , preDelay (arena.Take (static_cast<size_t> (capacity.preDelay)), capacity.preDelay, arena.Take (kBlock), kBlock,
+                kPlaceholderPreDelay)
+    , multitap (arena, capacity.multitap, kBlock)
+    , earlyDiffuser (rate, arena, capacity.earlyStages, kBlock)
+    , tempBuffer (arena.Take (kBlock))
+    , outputBuffer (arena.Take (kBlock))
+    , channelLr (side)
 {
     highPass.SetSampleRate (rate);
     highPass.SetCutoff (kConstructionHz);
@@ -60,10 +60,7 @@ ReverbChannel::ReverbChannel (int rate, ChannelLR side, const ChannelCapacity& c
     ClearBuffers();
 }
 
-int ReverbChannel::Milliseconds (double ms) const noexcept
-{
-    return truncated (sampleRate * ms / 1000.0);
-}
+int ReverbChannel::Milliseconds (double ms) const noexcept { return truncated (sampleRate * ms / 1000.0); }
 
 void ReverbChannel::SetParameter (Parameter p, double x) noexcept
 {
@@ -74,31 +71,57 @@ void ReverbChannel::SetParameter (Parameter p, double x) noexcept
     const bool on = x >= 0.5;
     switch (p)
     {
-        case PreDelayMs: preDelay.SetSampleDelay (Milliseconds (x)); break;
-        case HighPassHz: highPass.SetCutoff (x); break;
-        case LowPassHz: lowPass.SetCutoff (x); break;
-        case TapCount: multitap.count = truncated (x); multitap.Update(); break;
-        case TapLengthMs: multitap.lengthSamples = Milliseconds (x); multitap.Update(); break;
-        case TapGain: multitap.gain = x; multitap.Update(); break;
-        case TapDecay: multitap.decay = x; multitap.Update(); break;
+        case PreDelayMs:
+            preDelay.SetSampleDelay (Milliseconds (x));
+            break;
+        case HighPassHz:
+            highPass.SetCutoff (x);
+            break;
+        case LowPassHz:
+            lowPass.SetCutoff (x);
+            break;
+        case TapCount:
+            multitap.count = truncated (x);
+            multitap.Update();
+            break;
+        case TapLengthMs:
+            multitap.lengthSamples = Milliseconds (x);
+            multitap.Update();
+            break;
+        case TapGain:
+            multitap.gain = x;
+            multitap.Update();
+            break;
+        case TapDecay:
+            multitap.decay = x;
+            multitap.Update();
+            break;
         case EarlyDiffusionEnabled:
             if (on != earlyDiffusionEnabled)
                 earlyDiffuser.ClearBuffers();
             earlyDiffusionEnabled = on;
             break;
-        case EarlyDiffusionStages: earlyDiffuser.SetStageCount (truncated (x)); break;
-        case EarlyDiffusionDelayMs: earlyDiffuser.SetDelay (Milliseconds (x)); break;
+        case EarlyDiffusionStages:
+            earlyDiffuser.SetStageCount (truncated (x));
+            break;
+        case EarlyDiffusionDelayMs:
+            earlyDiffuser.SetDelay (Milliseconds (x));
+            break;
         case EarlyDiffusionFeedback:
             for (auto& stage : earlyDiffuser.stages)
                 stage.feedback = x;
             break;
-        case LineCount: lineCount = std::clamp (truncated (x), 1, static_cast<int> (kLines)); break;
+        case LineCount:
+            lineCount = std::clamp (truncated (x), 1, static_cast<int> (kLines));
+            break;
         case LineDelayMs:
         case LineDecaySeconds:
         case LineModMs:
         case LineModHz:
         case LateDiffusionModMs:
-        case LateDiffusionModHz: UpdateLines(); break;
+        case LateDiffusionModHz:
+            UpdateLines();
+            break;
         case LateDiffusionEnabled:
             for (auto& line : lines)
             {
@@ -163,7 +186,8 @@ void ReverbChannel::SetParameter (Parameter p, double x) noexcept
         case EarlyDiffusionModHz:
             earlyDiffuser.modRate = x;
             for (size_t i = 0; i < earlyDiffuser.stages.size(); ++i)
-                earlyDiffuser.stages[i].modRate = (earlyDiffuser.seedValues[16 + i] * 0.3 + 0.85) * x / earlyDiffuser.sampleRate;
+                earlyDiffuser.stages[i].modRate =
+                    (earlyDiffuser.seedValues[16 + i] * 0.3 + 0.85) * x / earlyDiffuser.sampleRate;
             break;
         case TapSeed:
             multitap.seed = truncated (x);
@@ -193,12 +217,24 @@ void ReverbChannel::SetParameter (Parameter p, double x) noexcept
             ReseedLineDiffusers();
             break;
         }
-        case DryLevel: dryOut = x; break;
-        case PreDelayLevel: predelayOut = x; break;
-        case EarlyLevel: earlyOut = x; break;
-        case LateLevel: mainOut = x; break;
-        case HighPassEnabled: highPassEnabled = on; break;
-        case LowPassEnabled: lowPassEnabled = on; break;
+        case DryLevel:
+            dryOut = x;
+            break;
+        case PreDelayLevel:
+            predelayOut = x;
+            break;
+        case EarlyLevel:
+            earlyOut = x;
+            break;
+        case LateLevel:
+            mainOut = x;
+            break;
+        case HighPassEnabled:
+            highPassEnabled = on;
+            break;
+        case LowPassEnabled:
+            lowPassEnabled = on;
+            break;
         case LowShelfEnabled:
             for (auto& line : lines)
                 line.lowShelfEnabled = on;
@@ -221,7 +257,8 @@ void ReverbChannel::SetParameter (Parameter p, double x) noexcept
                     stage.interpolationEnabled = on;
             break;
         case InputCrossMix:
-        default: break;
+        default:
+            break;
     }
 }
 
@@ -333,7 +370,8 @@ void ReverbChannel::Process (const double* input, int n) noexcept
     }
 
     for (int i = 0; i < n; ++i)
-        outputBuffer[i] = dryOut * input[i] + predelayOut * preDelay.output[i] + earlyOut * early[i] + mainOut * tempBuffer[i];
+        outputBuffer[i] =
+            dryOut * input[i] + predelayOut * preDelay.output[i] + earlyOut * early[i] + mainOut * tempBuffer[i];
 }
 
 void ReverbChannel::ClearBuffers() noexcept

@@ -63,7 +63,7 @@ private:
 
 public:
     std::array<double, kParameterCount> parameters {}; /**< every scaled value received */
-    int sampleRate;          /**< Hz */
+    int sampleRate; /**< Hz */
     int bufferSize = kBlock; /**< longest block */
     ModulatedDelay preDelay;
     MultitapDiffuser multitap;
@@ -71,14 +71,14 @@ public:
     std::vector<DelayLine> lines;
     DspLib::OnePoleHighPass highPass;
     DspLib::OnePoleLowPass lowPass;
-    double* tempBuffer;      /**< working block */
-    double* outputBuffer;    /**< the channel's output block */
+    double* tempBuffer; /**< working block */
+    double* outputBuffer; /**< the channel's output block */
     int lineDelaySeed = 1;
     int lateDiffusionSeed = 1;
-    int lineCount = 8;       /**< delay lines that run, 1..12 */
+    int lineCount = 8; /**< delay lines that run, 1..12 */
     bool highPassEnabled = false, lowPassEnabled = false, earlyDiffusionEnabled = false;
     double dryOut = 0.0, predelayOut = 0.0, earlyOut = 0.0, mainOut = 0.0;
-    double crossSeed = 0.0;  /**< cross seed of every layout (always 0 on the left) */
+    double crossSeed = 0.0; /**< cross seed of every layout (always 0 on the left) */
     ChannelLR channelLr;
 
 private:

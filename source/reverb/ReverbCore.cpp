@@ -2,9 +2,9 @@
 
 namespace vrb
 {
-ReverbCore::ReverbCore (int sampleRate, const Verb::ChannelCapacity& leftCapacity, const Verb::ChannelCapacity& rightCapacity)
-    : left (sampleRate, Verb::Left, leftCapacity),
-      right (sampleRate, Verb::Right, rightCapacity)
+ReverbCore::ReverbCore (int sampleRate, const Verb::ChannelCapacity& leftCapacity,
+                        const Verb::ChannelCapacity& rightCapacity)
+    : left (sampleRate, Verb::Left, leftCapacity), right (sampleRate, Verb::Right, rightCapacity)
 {
 }
 

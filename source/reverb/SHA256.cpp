@@ -57,8 +57,14 @@ void SHA256::Compress (std::array<uint32_t, 8>& state, const uint8_t* block) noe
         a = t1 + t2;
     }
 
-    state[0] += a; state[1] += b; state[2] += c; state[3] += d;
-    state[4] += e; state[5] += f; state[6] += g; state[7] += h;
+    state[0] += a;
+    state[1] += b;
+    state[2] += c;
+    state[3] += d;
+    state[4] += e;
+    state[5] += f;
+    state[6] += g;
+    state[7] += h;
 }
 
 SHA256::Digest SHA256::Hash (const uint8_t* data, size_t len) noexcept

@@ -4,10 +4,7 @@
 
 namespace Verb
 {
-SampleArena::SampleArena (size_t count)
-    : storage (new double[count > 0 ? count : 1]()), size (count)
-{
-}
+SampleArena::SampleArena (size_t count) : storage (new double[count > 0 ? count : 1]()), size (count) {}
 
 double* SampleArena::Take (size_t count) noexcept
 {
@@ -18,8 +15,5 @@ double* SampleArena::Take (size_t count) noexcept
     return span;
 }
 
-void SampleArena::Clear() noexcept
-{
-    std::fill (storage.get(), storage.get() + size, 0.0);
-}
+void SampleArena::Clear() noexcept { std::fill (storage.get(), storage.get() + size, 0.0); }
 } // namespace Verb

@@ -1,5 +1,6 @@
 #include "ShaRandom.h"
 
+#include "ExactZero.h"
 #include "SHA256.h"
 
 #include <cstdint>
@@ -31,8 +32,8 @@ namespace
             for (size_t k = 0; k < kValuesPerDigest; ++k)
             {
                 const uint8_t* p = digest.data() + 4 * k;
-                const uint32_t word = uint32_t (p[0]) | (uint32_t (p[1]) << 8) | (uint32_t (p[2]) << 16)
-                                      | (uint32_t (p[3]) << 24);
+                const uint32_t word =
+                    uint32_t (p[0]) | (uint32_t (p[1]) << 8) | (uint32_t (p[2]) << 16) | (uint32_t (p[3]) << 24);
                 values[k] = static_cast<double> (word) / kFullScale;
             }
         }
@@ -49,7 +50,7 @@ void ShaRandom::Generate (long long seed, int count, double crossSeed, double* o
 
     // With a cross seed of 0 the blend a * 1 + b * 0 is exactly a, so the second chain is
     // only hashed when it contributes.
-    const bool blend = crossSeed != 0.0;
+    const bool blend = ! IsExactlyZero (crossSeed);
     DigestChain first (seed);
     DigestChain second (static_cast<long long> (~static_cast<uint64_t> (seed)));
 
@@ -65,10 +66,7 @@ void ShaRandom::Generate (long long seed, int count, double crossSeed, double* o
     }
 }
 
-std::vector<double> ShaRandom::Generate (long long seed, int count)
-{
-    return Generate (seed, count, 0.0);
-}
+std::vector<double> ShaRandom::Generate (long long seed, int count) { return Generate (seed, count, 0.0); }
 
 std::vector<double> ShaRandom::Generate (long long seed, int count, double crossSeed)
 {

@@ -51,7 +51,8 @@ namespace
     double hzToNormalised (double hz, double low, double range) noexcept
     {
         constexpr double kOctaveStart = 0.0625; // 1/16, the curve's value before normalisation
-        return clamp01 (std::log (std::max (0.000001, ((hz - low) / range - kOctaveStart) * 16.0 + 1.0)) / std::log (16.0));
+        return clamp01 (std::log (std::max (0.000001, ((hz - low) / range - kOctaveStart) * 16.0 + 1.0))
+                        / std::log (16.0));
     }
 
     /** Normalised value whose three-decade curve gives the decay time in seconds. */
@@ -113,9 +114,9 @@ void SpaceReverb::ApplyConfig (ReverbCore& core, const Config& config) noexcept
     core.SetNormalisedParameter (TapGain, kTapGainAndDecay);
     core.SetNormalisedParameter (TapDecay, kTapGainAndDecay);
     core.SetNormalisedParameter (LowShelfGain, gainToNormalised (config.lowShelfGain));
-    core.SetNormalisedParameter (LowShelfHz, hzToNormalised (config.lowShelfHz, 20.0, 980.0));        // 20 Hz .. 1 kHz
+    core.SetNormalisedParameter (LowShelfHz, hzToNormalised (config.lowShelfHz, 20.0, 980.0)); // 20 Hz .. 1 kHz
     core.SetNormalisedParameter (HighShelfGain, gainToNormalised (config.highShelfGain));
-    core.SetNormalisedParameter (HighShelfHz, hzToNormalised (config.highShelfHz, 400.0, 19600.0));  // 400 Hz .. 20 kHz
+    core.SetNormalisedParameter (HighShelfHz, hzToNormalised (config.highShelfHz, 400.0, 19600.0)); // 400 Hz .. 20 kHz
     core.SetNormalisedParameter (CutoffHz, hzToNormalised (config.cutoffHz, 400.0, 19600.0));
     core.SetNormalisedParameter (LowPassHz, hzToNormalised (config.lowPassHz, 400.0, 19600.0));
     core.SetNormalisedParameter (SeedCrossMix, finiteOrZero (config.seedCrossMix));
@@ -144,8 +145,8 @@ SpaceReverb::Layout SpaceReverb::UnplannedLayout (int rate) noexcept
 
 void SpaceReverb::prepare (double requestedRate, int /*blockSize*/, Sizing sizing) noexcept
 {
-    const bool usable = std::isfinite (requestedRate) && requestedRate >= kMinSampleRate - 0.5
-                        && requestedRate < kMaxSampleRate + 0.5;
+    const bool usable =
+        std::isfinite (requestedRate) && requestedRate >= kMinSampleRate - 0.5 && requestedRate < kMaxSampleRate + 0.5;
     if (! usable)
     {
         engine.reset();

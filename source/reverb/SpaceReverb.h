@@ -40,7 +40,7 @@ public:
 
     static constexpr int kConfigCount = 15;
     static constexpr int kChunk = Verb::ChannelCapacity::kBlock; // samples rendered per pass
-    static constexpr int kMinSampleRate = 3414;   // Hz; below it 0.15 s holds less than one chunk
+    static constexpr int kMinSampleRate = 3414; // Hz; below it 0.15 s holds less than one chunk
     static constexpr int kMaxSampleRate = 768000; // Hz
 
     /** The fixed configurations; row 0 is applied by prepare(). */
@@ -51,7 +51,7 @@ public:
     /** How prepare() sizes the engine's buffers. */
     enum class Sizing
     {
-        Planned,  /**< each buffer as long as the fixed configurations need at the rate */
+        Planned, /**< each buffer as long as the fixed configurations need at the rate */
         Unplanned /**< generous configuration-independent sizes (about 66 MB at 48 kHz); the
                        reference the planned layout is checked against */
     };
@@ -82,9 +82,9 @@ public:
     size_t getMemoryBytes() const noexcept;
 
     std::unique_ptr<ReverbCore> engine; /**< null until a successful prepare() */
-    int sampleRate = 48000;  /**< rate of the current engine, Hz */
-    int configId = -1;       /**< configuration last applied, kept by the caller; -1 for Ethereal */
-    float wetGain = 1.0f;    /**< gain of both wet outputs */
+    int sampleRate = 48000; /**< rate of the current engine, Hz */
+    int configId = -1; /**< configuration last applied, kept by the caller; -1 for Ethereal */
+    float wetGain = 1.0f; /**< gain of both wet outputs */
 
 private:
     struct Layout

@@ -44,9 +44,11 @@ void ValueTables::FillCurves() noexcept
 void ValueTables::Build() noexcept
 {
     static std::once_flag tablesReady;
-    std::call_once (tablesReady, [] {
-        Verb::FastSin::Fill();
-        FillCurves();
-    });
+    std::call_once (tablesReady,
+                    []
+                    {
+                        Verb::FastSin::Fill();
+                        FillCurves();
+                    });
 }
 } // namespace DspLib

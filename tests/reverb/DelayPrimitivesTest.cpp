@@ -163,7 +163,8 @@ TEST_F (Primitives, MultitapPassesTheCurrentSampleAtOneMinusGain)
 
 TEST_F (Primitives, MultitapHalvesEveryOtherTapFromFiftyTaps)
 {
-    auto tapGains = [] (int count) {
+    auto tapGains = [] (int count)
+    {
         SampleArena arena (9000 + 16);
         MultitapDiffuser taps (arena, 9000, 16);
         taps.count = count;

@@ -116,10 +116,15 @@ TEST (Biquad, ConstructionIsAUnityShelfAtAQuarterOfTheRate)
     EXPECT_EQ (filter.x1 + filter.x2 + filter.y1 + filter.y2, 0.0);
 }
 
+namespace
+{
 struct ShelfAtRate
 {
     double rate, hz;
 };
+
+void PrintTo (const ShelfAtRate& value, std::ostream* os) { *os << value.hz << " Hz at " << value.rate << " Hz"; }
+} // namespace
 
 class ShelfBeyondNyquist : public ::testing::TestWithParam<ShelfAtRate>
 {
@@ -149,7 +154,6 @@ TEST_P (ShelfBeyondNyquist, IsHeldBelowHalfTheRateAndStaysStable)
 
 // The brightest configured shelf (13602.5 Hz) and damping cutoff (16808.2 Hz) exceed half of
 // these rates.
-INSTANTIATE_TEST_SUITE_P (LowRates,
-                          ShelfBeyondNyquist,
+INSTANTIATE_TEST_SUITE_P (LowRates, ShelfBeyondNyquist,
                           ::testing::Values (ShelfAtRate { 22050.0, 13602.5 }, ShelfAtRate { 22050.0, 16808.2 },
                                              ShelfAtRate { 16000.0, 13602.5 }, ShelfAtRate { 8000.0, 4000.0 }));

@@ -12,10 +12,10 @@
     the tests so both render exactly the same thing. */
 namespace reverb_fixture
 {
-constexpr int kRate = 48000;           // Hz
-constexpr int kHostBlock = 480;        // samples, deliberately not a multiple of the 512-sample chunk
+constexpr int kRate = 48000; // Hz
+constexpr int kHostBlock = 480; // samples, deliberately not a multiple of the 512-sample chunk
 constexpr int kVerbatimSamples = 1024; // stored sample by sample
-constexpr int kDigestSamples = 96000;  // two seconds, covered by a digest
+constexpr int kDigestSamples = 96000; // two seconds, covered by a digest
 
 struct Space
 {
@@ -26,7 +26,7 @@ struct Space
 inline std::vector<Space> spaces()
 {
     using vrb::SpaceReverb;
-    return { { -1, SpaceReverb::kEthereal }, { 0, SpaceReverb::kConfigs[0] },   { 3, SpaceReverb::kConfigs[3] },
+    return { { -1, SpaceReverb::kEthereal },    { 0, SpaceReverb::kConfigs[0] },   { 3, SpaceReverb::kConfigs[3] },
              { 12, SpaceReverb::kConfigs[12] }, { 13, SpaceReverb::kConfigs[13] }, { 14, SpaceReverb::kConfigs[14] } };
 }
 

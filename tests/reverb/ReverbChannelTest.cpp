@@ -27,16 +27,35 @@ protected:
     {
         auto channel = std::make_unique<ReverbChannel> (kRate, side, ChannelCapacity::Unplanned (kRate));
         const std::pair<Parameter, double> settings[] = {
-            { HighPassHz, 20.0 },         { HighPassEnabled, 1.0 },      { LowPassHz, 18000.0 },
-            { LowPassEnabled, 1.0 },      { EarlyDiffusionEnabled, 1.0 }, { EarlyDiffusionStages, 8.0 },
-            { EarlyDiffusionDelayMs, 28.0 }, { EarlyDiffusionFeedback, 0.7 }, { LateDiffusionEnabled, 1.0 },
-            { LateDiffusionStages, 8.0 }, { LateDiffusionDelayMs, 28.0 }, { LateDiffusionFeedback, 0.7 },
-            { LineCount, 12.0 },          { LineDelayMs, 100.0 },         { LineDecaySeconds, 3.5 },
-            { TapCount, 20.0 },           { TapLengthMs, 150.0 },         { TapGain, 9.0 / 99.0 },
-            { TapDecay, 0.5 },            { EarlyLevel, 0.1 },            { LateLevel, 1.0 },
-            { LowShelfGain, 0.8 },        { LowShelfHz, 250.0 },          { HighShelfGain, 0.7 },
-            { HighShelfHz, 8000.0 },      { CutoffHz, 12000.0 },          { LowShelfEnabled, 1.0 },
-            { HighShelfEnabled, 1.0 },    { CutoffEnabled, 1.0 },
+            { HighPassHz, 20.0 },
+            { HighPassEnabled, 1.0 },
+            { LowPassHz, 18000.0 },
+            { LowPassEnabled, 1.0 },
+            { EarlyDiffusionEnabled, 1.0 },
+            { EarlyDiffusionStages, 8.0 },
+            { EarlyDiffusionDelayMs, 28.0 },
+            { EarlyDiffusionFeedback, 0.7 },
+            { LateDiffusionEnabled, 1.0 },
+            { LateDiffusionStages, 8.0 },
+            { LateDiffusionDelayMs, 28.0 },
+            { LateDiffusionFeedback, 0.7 },
+            { LineCount, 12.0 },
+            { LineDelayMs, 100.0 },
+            { LineDecaySeconds, 3.5 },
+            { TapCount, 20.0 },
+            { TapLengthMs, 150.0 },
+            { TapGain, 9.0 / 99.0 },
+            { TapDecay, 0.5 },
+            { EarlyLevel, 0.1 },
+            { LateLevel, 1.0 },
+            { LowShelfGain, 0.8 },
+            { LowShelfHz, 250.0 },
+            { HighShelfGain, 0.7 },
+            { HighShelfHz, 8000.0 },
+            { CutoffHz, 12000.0 },
+            { LowShelfEnabled, 1.0 },
+            { HighShelfEnabled, 1.0 },
+            { CutoffEnabled, 1.0 },
         };
         for (const auto& [parameter, value] : settings)
             channel->SetParameter (parameter, value);
@@ -158,7 +177,8 @@ TEST_F (Channel, RepeatingTheEarlySwitchClearsNothing)
 {
     run (*left, impulse (2000));
     const auto& stage = left->earlyDiffuser.stages[0];
-    auto energy = [&stage] {
+    auto energy = [&stage]
+    {
         double sum = 0.0;
         for (int i = 0; i < stage.bufferSize; ++i)
             sum += stage.delayBuffer[i] * stage.delayBuffer[i];

@@ -1,5 +1,5 @@
-#include "reverb/SHA256.h"
 #include "reverb/ShaRandom.h"
+#include "reverb/SHA256.h"
 
 #include <gtest/gtest.h>
 
@@ -36,16 +36,12 @@ class Sha256Vectors : public ::testing::TestWithParam<Vector>
 };
 } // namespace
 
-TEST_P (Sha256Vectors, MatchesPublishedDigest)
-{
-    EXPECT_EQ (hashOf (GetParam().message), GetParam().expected);
-}
+TEST_P (Sha256Vectors, MatchesPublishedDigest) { EXPECT_EQ (hashOf (GetParam().message), GetParam().expected); }
 
 // Published FIPS 180-4 examples, plus lengths at the padding boundaries (55 and 56 bytes
 // change the number of final blocks) and the 8 zero bytes the generator hashes for seed 0.
 INSTANTIATE_TEST_SUITE_P (
-    Standard,
-    Sha256Vectors,
+    Standard, Sha256Vectors,
     ::testing::Values (
         Vector { "", "e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855" },
         Vector { "abc", "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad" },

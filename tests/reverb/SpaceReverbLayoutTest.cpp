@@ -214,7 +214,7 @@ namespace
     std::vector<float> input (600, 0.5f), left (600, 7.0f), right (600, 7.0f);
     reverb.processWet (input.data(), input.data(), left.data(), right.data(), 600);
     for (size_t i = 0; i < left.size(); ++i)
-        if (! std::isfinite (left[i]) || (! expectEngine && left[i] != 0.0f))
+        if (! std::isfinite (left[i]) || (! expectEngine && std::fpclassify (left[i]) != FP_ZERO))
             std::_Exit (2);
     std::_Exit (0);
 }

@@ -1,5 +1,5 @@
-#include "ImpulseRender.h"
 #include "reverb/SpaceReverb.h"
+#include "ImpulseRender.h"
 #include "reverb/ValueTables.h"
 
 #include <gtest/gtest.h>
@@ -38,8 +38,8 @@ Stereo render (SpaceReverb& reverb, const std::vector<float>& input, const std::
     for (size_t k = 0; start < input.size(); ++k)
     {
         const auto n = std::min<size_t> (static_cast<size_t> (blocks[k % blocks.size()]), input.size() - start);
-        reverb.processWet (input.data() + start, input.data() + start, out.left.data() + start, out.right.data() + start,
-                           static_cast<int> (n));
+        reverb.processWet (input.data() + start, input.data() + start, out.left.data() + start,
+                           out.right.data() + start, static_cast<int> (n));
         start += n;
     }
     return out;
@@ -65,7 +65,8 @@ double measuredDecay (const Stereo& response, int rate)
     const size_t n = response.left.size();
     std::vector<double> remaining (n + 1, 0.0);
     for (size_t i = n; i-- > 0;)
-        remaining[i] = remaining[i + 1] + double (response.left[i]) * response.left[i] + double (response.right[i]) * response.right[i];
+        remaining[i] = remaining[i + 1] + double (response.left[i]) * response.left[i]
+                       + double (response.right[i]) * response.right[i];
     double start = -1.0;
     for (size_t i = 0; i < n; ++i)
     {
@@ -153,6 +154,8 @@ TEST_F (PreparedReverb, StartsWithRowZeroWarmedUpAndSilent)
 }
 
 //==============================================================================
+namespace
+{
 struct EngineValues
 {
     int id; // -1 Ethereal, else the kConfigs row
@@ -161,6 +164,9 @@ struct EngineValues
     int taps;
     double spanMs, lowShelfGain, lowShelfHz, highShelfGain, highShelfHz, dampingHz, inputLowPassHz, earlyLevel;
 };
+
+void PrintTo (const EngineValues& values, std::ostream* os) { *os << "space " << values.id; }
+} // namespace
 
 class ConfiguredEngine : public ::testing::TestWithParam<EngineValues>
 {
@@ -171,7 +177,8 @@ TEST_P (ConfiguredEngine, RunsAtTheDocumentedValues)
     const auto& expected = GetParam();
     SpaceReverb reverb;
     reverb.prepare (kRate, 512);
-    const auto& config = expected.id < 0 ? SpaceReverb::kEthereal : SpaceReverb::kConfigs[static_cast<size_t> (expected.id)];
+    const auto& config =
+        expected.id < 0 ? SpaceReverb::kEthereal : SpaceReverb::kConfigs[static_cast<size_t> (expected.id)];
     reverb.applyConfigBody (config);
     EXPECT_EQ (reverb.wetGain, config.wetGain);
 
@@ -194,8 +201,7 @@ TEST_P (ConfiguredEngine, RunsAtTheDocumentedValues)
 }
 
 INSTANTIATE_TEST_SUITE_P (
-    Spaces,
-    ConfiguredEngine,
+    Spaces, ConfiguredEngine,
     ::testing::Values (
         EngineValues { -1, 11, 109, 3.4452, 20, 150, 0.5456, 359.9, 0.8486, 8269.5, 13602.5, 17870.3, 0.0405 },
         EngineValues { 0, 12, 109, 4.1465, 20, 174, 1.0, 253.4, 0.5964, 9331.5, 13602.5, 18940.9, 0.2009 },
@@ -225,8 +231,7 @@ TEST_P (Chunking, OutputIsBitIdenticalHoweverTheInputIsSplit)
     EXPECT_TRUE (bitIdentical (reference.right, pieces.right));
 }
 
-INSTANTIATE_TEST_SUITE_P (Blocks,
-                          Chunking,
+INSTANTIATE_TEST_SUITE_P (Blocks, Chunking,
                           ::testing::Values (std::vector<int> { 1 }, std::vector<int> { 7 }, std::vector<int> { 511 },
                                              std::vector<int> { 512 }, std::vector<int> { 513 },
                                              std::vector<int> { 1300 }, std::vector<int> { 3, 900, 64, 2048, 1 }));
@@ -254,14 +259,16 @@ TEST_F (PreparedReverb, FirstWetSampleOfAnImpulseIsTheEarlyAllpassPath)
     reverb.applyConfigBody (config);
     reverb.clearBuffers();
 
-    auto gainOf = [] (double hz) {
+    auto gainOf = [] (double hz)
+    {
         const double b = 2.0 - std::cos (6.283185307179586 * hz / kRate);
         return 1.0 - (b - std::sqrt (b * b - 1.0));
     };
     const double highPassed = 1.0 - gainOf (20.0);
     const double lowPassed = highPassed * gainOf (reverb.engine->left.lowPass.cutoff);
     const double g = static_cast<double> (config.diffusionFeedback);
-    const double early = DspLib::ValueTables::Get (DspLib::ValueTables::Response2Dec, static_cast<double> (config.earlyLevel));
+    const double early =
+        DspLib::ValueTables::Get (DspLib::ValueTables::Response2Dec, static_cast<double> (config.earlyLevel));
     const double expected = early * std::pow (g, 8.0) * (90.0 / 99.0) * lowPassed * config.wetGain;
 
     std::vector<float> input (64, 0.0f);
@@ -329,7 +336,8 @@ TEST (SpaceReverbDecay, SpacesDecayInTheOrderOfTheirConfiguredTimes)
         EXPECT_GT (decay, space.config.decaySeconds) << "space " << space.id;
         decays.emplace_back (space.id, decay);
     }
-    auto decayOf = [&decays] (int id) {
+    auto decayOf = [&decays] (int id)
+    {
         for (const auto& [space, decay] : decays)
             if (space == id)
                 return decay;
@@ -342,11 +350,19 @@ TEST (SpaceReverbDecay, SpacesDecayInTheOrderOfTheirConfiguredTimes)
     EXPECT_LT (decayOf (12), decayOf (3));
 }
 
+namespace
+{
 struct RateAndSpace
 {
     double rate;
     int space; // index into reverb_fixture::spaces()
 };
+
+void PrintTo (const RateAndSpace& value, std::ostream* os)
+{
+    *os << value.rate << " Hz, space " << reverb_fixture::spaces()[static_cast<size_t> (value.space)].id;
+}
+} // namespace
 
 class LowRateStability : public ::testing::TestWithParam<RateAndSpace>
 {
@@ -378,11 +394,12 @@ TEST_P (LowRateStability, TailStaysFiniteAndDiesAway)
     EXPECT_LT (last, first * 1e-4); // at least 40 dB down after 30 s
 }
 
-INSTANTIATE_TEST_SUITE_P (Rates,
-                          LowRateStability,
-                          ::testing::Values (RateAndSpace { 22050, 0 }, RateAndSpace { 22050, 1 }, RateAndSpace { 22050, 2 },
-                                             RateAndSpace { 22050, 3 }, RateAndSpace { 22050, 4 }, RateAndSpace { 22050, 5 },
-                                             RateAndSpace { 16000, 5 }, RateAndSpace { 8000, 5 }, RateAndSpace { 3414, 1 }));
+INSTANTIATE_TEST_SUITE_P (Rates, LowRateStability,
+                          ::testing::Values (RateAndSpace { 22050, 0 }, RateAndSpace { 22050, 1 },
+                                             RateAndSpace { 22050, 2 }, RateAndSpace { 22050, 3 },
+                                             RateAndSpace { 22050, 4 }, RateAndSpace { 22050, 5 },
+                                             RateAndSpace { 16000, 5 }, RateAndSpace { 8000, 5 },
+                                             RateAndSpace { 3414, 1 }));
 
 //==============================================================================
 class UnusableRate : public ::testing::TestWithParam<double>
@@ -407,8 +424,8 @@ TEST_P (UnusableRate, LeavesNoEngineAndRendersSilence)
         ASSERT_EQ (out.left[i] + out.right[i], 0.0f);
 }
 
-INSTANTIATE_TEST_SUITE_P (Rates,
-                          UnusableRate,
-                          ::testing::Values (std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::infinity(),
+INSTANTIATE_TEST_SUITE_P (Rates, UnusableRate,
+                          ::testing::Values (std::numeric_limits<double>::quiet_NaN(),
+                                             std::numeric_limits<double>::infinity(),
                                              -std::numeric_limits<double>::infinity(), 0.0, -48000.0, 1000.0, 3413.4,
                                              1.0e12));

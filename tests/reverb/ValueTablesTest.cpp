@@ -1,5 +1,5 @@
-#include "reverb/FastSin.h"
 #include "reverb/ValueTables.h"
+#include "reverb/FastSin.h"
 
 #include <gtest/gtest.h>
 
@@ -23,7 +23,8 @@ protected:
 TEST_F (TablesBuilt, SineEntriesHoldOnePeriod)
 {
     for (int i : { 0, 1, 4096, 8192, 16384, 24576, 32767 })
-        EXPECT_NEAR (Verb::FastSin::data[static_cast<size_t> (i)], std::sin (i * kTwoPi / 32768.0), 1e-15) << "entry " << i;
+        EXPECT_NEAR (Verb::FastSin::data[static_cast<size_t> (i)], std::sin (i * kTwoPi / 32768.0), 1e-15)
+            << "entry " << i;
 }
 
 TEST_F (TablesBuilt, SineLookupTruncatesWithoutInterpolating)
@@ -78,10 +79,12 @@ TEST (ValueTablesBuild, ConcurrentFirstCallsSeeOneCompleteBuild)
     std::vector<std::thread> threads;
     std::vector<double> seen (8, -1.0);
     for (size_t t = 0; t < seen.size(); ++t)
-        threads.emplace_back ([&seen, t] {
-            ValueTables::Build();
-            seen[t] = ValueTables::Response4Oct[4000] + Verb::FastSin::data[8192];
-        });
+        threads.emplace_back (
+            [&seen, t]
+            {
+                ValueTables::Build();
+                seen[t] = ValueTables::Response4Oct[4000] + Verb::FastSin::data[8192];
+            });
     for (auto& thread : threads)
         thread.join();
     for (double value : seen)
