@@ -1,14 +1,12 @@
 #include "AllpassDiffuser.h"
 
-#include "ShaRandom.h"
-
 #include <cmath>
 
 namespace Verb
 {
 AllpassDiffuser::AllpassDiffuser (int rate, SampleArena& arena, const std::array<int, kStages>& ringSizes,
-                                  int outputSize) noexcept
-    : sampleRate (rate)
+                                  int outputSize, DspLib::SeedCache* seeds) noexcept
+    : sampleRate (rate), seedCache (seeds)
 {
     for (size_t i = 0; i < stages.size(); ++i)
     {
@@ -24,7 +22,7 @@ AllpassDiffuser::AllpassDiffuser (int rate, SampleArena& arena, const std::array
 
 void AllpassDiffuser::UpdateSeeds() noexcept
 {
-    DspLib::ShaRandom::Generate (seed, kSeedCount, crossSeed, seedValues.data());
+    DspLib::SeedCache::Fill (seedCache, seed, kSeedCount, crossSeed, seedValues.data());
 
     for (size_t i = 0; i < stages.size(); ++i)
     {

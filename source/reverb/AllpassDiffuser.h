@@ -2,6 +2,7 @@
 
 #include "ModulatedAllpass.h"
 #include "SampleArena.h"
+#include "SeedCache.h"
 
 #include <array>
 
@@ -18,9 +19,10 @@ public:
     static constexpr int kSeedCount = 32; // 8 delays, 8 depths, 8 rates, 8 phases
 
     /** Builds the stages for sampleRate (Hz) with ringSizes[i] samples of history each and
-        outputSize samples of block output, then seeds them. */
-    AllpassDiffuser (int sampleRate, SampleArena& arena, const std::array<int, kStages>& ringSizes,
-                     int outputSize) noexcept;
+        outputSize samples of block output, then seeds them; seed values come through seeds
+        when given (it must outlive the diffuser). */
+    AllpassDiffuser (int sampleRate, SampleArena& arena, const std::array<int, kStages>& ringSizes, int outputSize,
+                     DspLib::SeedCache* seeds = nullptr) noexcept;
 
     /** Runs the first stageCount stages over n samples (n <= the output size); the result is Output(). */
     void Process (const double* input, int n) noexcept;
@@ -69,5 +71,7 @@ public:
 
 private:
     void ApplyStageDelays() noexcept;
+
+    DspLib::SeedCache* seedCache;
 };
 } // namespace Verb

@@ -9,10 +9,11 @@ namespace
 } // namespace
 
 DelayLine::DelayLine (int sampleRate, SampleArena& arena, int delayRing,
-                      const std::array<int, AllpassDiffuser::kStages>& stageRings, int blockSize) noexcept
+                      const std::array<int, AllpassDiffuser::kStages>& stageRings, int blockSize,
+                      DspLib::SeedCache* seeds) noexcept
     : delay (arena.Take (static_cast<size_t> (delayRing)), delayRing, arena.Take (kSingleSample), kSingleSample,
              kPlaceholderDelay)
-    , diffuser (sampleRate, arena, stageRings, kSingleSample)
+    , diffuser (sampleRate, arena, stageRings, kSingleSample, seeds)
     , lowShelf (DspLib::Biquad::Kind::LowShelf, sampleRate)
     , highShelf (DspLib::Biquad::Kind::HighShelf, sampleRate)
     , output (arena.Take (static_cast<size_t> (blockSize)))

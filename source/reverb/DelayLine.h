@@ -14,9 +14,10 @@ class DelayLine
 {
 public:
     /** Builds the line for sampleRate (Hz): delayRing samples for the delay, stageRings for
-        the diffuser, blockSize samples of tap output, all from the arena. */
+        the diffuser, blockSize samples of tap output, all from the arena; seed values through seeds. */
     DelayLine (int sampleRate, SampleArena& arena, int delayRing,
-               const std::array<int, AllpassDiffuser::kStages>& stageRings, int blockSize) noexcept;
+               const std::array<int, AllpassDiffuser::kStages>& stageRings, int blockSize,
+               DspLib::SeedCache* seeds = nullptr) noexcept;
 
     /** One sample of input u; stores the heard tap in output[i] and returns nothing else. */
     void ProcessSample (double u, int i) noexcept

@@ -1,17 +1,16 @@
 #include "MultitapDiffuser.h"
 
-#include "ShaRandom.h"
-
 #include <algorithm>
 #include <cmath>
 
 namespace Verb
 {
-MultitapDiffuser::MultitapDiffuser (SampleArena& arena, int historySize, int outSize) noexcept
+MultitapDiffuser::MultitapDiffuser (SampleArena& arena, int historySize, int outSize, DspLib::SeedCache* seeds) noexcept
     : buffer (arena.Take (static_cast<size_t> (historySize)))
     , output (arena.Take (static_cast<size_t> (outSize)))
     , bufferSize (historySize)
     , outputSize (outSize)
+    , seedCache (seeds)
 {
     Reseed();
     Update();
@@ -19,7 +18,7 @@ MultitapDiffuser::MultitapDiffuser (SampleArena& arena, int historySize, int out
 
 void MultitapDiffuser::Reseed() noexcept
 {
-    DspLib::ShaRandom::Generate (seed, kSeedCount, crossSeed, seedValues.data());
+    DspLib::SeedCache::Fill (seedCache, seed, kSeedCount, crossSeed, seedValues.data());
 }
 
 void MultitapDiffuser::Update() noexcept

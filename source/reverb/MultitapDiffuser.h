@@ -1,6 +1,7 @@
 #pragma once
 
 #include "SampleArena.h"
+#include "SeedCache.h"
 
 #include <array>
 
@@ -16,8 +17,9 @@ public:
     static constexpr int kSeedCount = 100; // gains read up to 2 x count - 1 of them
 
     /** History of historySize samples and block output of outputSize samples from the arena;
-        seeds with the default seed and computes the first tap set. */
-    MultitapDiffuser (SampleArena& arena, int historySize, int outputSize) noexcept;
+        seeds with the default seed (through seeds when given; it must outlive the diffuser)
+        and computes the first tap set. */
+    MultitapDiffuser (SampleArena& arena, int historySize, int outputSize, DspLib::SeedCache* seeds = nullptr) noexcept;
 
     /** Computes a tap set from count, lengthSamples, gain, decay and the seed values; it
         takes effect at the start of the next Process(). */
@@ -58,6 +60,7 @@ public:
     int activeCount = 1; /**< taps in use */
 
 private:
+    DspLib::SeedCache* seedCache;
     int requiredSize = 0;
 };
 } // namespace Verb

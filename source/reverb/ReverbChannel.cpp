@@ -1,7 +1,5 @@
 #include "ReverbChannel.h"
 
-#include "ShaRandom.h"
-
 #include <algorithm>
 #include <cmath>
 
@@ -32,16 +30,17 @@ namespace
     double wrappedPhase (double phase) noexcept { return phase > 1.0 ? std::fmod (phase, 1.0) : phase; }
 } // namespace
 
-ReverbChannel::ReverbChannel (int rate, ChannelLR side, const ChannelCapacity& capacity)
+ReverbChannel::ReverbChannel (int rate, ChannelLR side, const ChannelCapacity& capacity, DspLib::SeedCache* seeds)
     : arena (capacity.TotalSamples())
     , sampleRate (rate)
     , preDelay (arena.Take (static_cast<size_t> (capacity.preDelay)), capacity.preDelay, arena.Take (kBlock), kBlock,
                 kPlaceholderPreDelay)
-    , multitap (arena, capacity.multitap, kBlock)
-    , earlyDiffuser (rate, arena, capacity.earlyStages, kBlock)
+    , multitap (arena, capacity.multitap, kBlock, seeds)
+    , earlyDiffuser (rate, arena, capacity.earlyStages, kBlock, seeds)
     , tempBuffer (arena.Take (kBlock))
     , outputBuffer (arena.Take (kBlock))
     , channelLr (side)
+    , seedCache (seeds)
 {
     highPass.SetSampleRate (rate);
     highPass.SetCutoff (kConstructionHz);
@@ -50,7 +49,7 @@ ReverbChannel::ReverbChannel (int rate, ChannelLR side, const ChannelCapacity& c
 
     lines.reserve (kLines);
     for (size_t i = 0; i < kLines; ++i)
-        lines.emplace_back (rate, arena, capacity.lineDelays[i], capacity.lineStages[i], kBlock);
+        lines.emplace_back (rate, arena, capacity.lineDelays[i], capacity.lineStages[i], kBlock, seeds);
 
     for (auto& stage : earlyDiffuser.stages)
         stage.interpolationEnabled = true;
@@ -291,7 +290,7 @@ void ReverbChannel::UpdateLines() noexcept
     const double Dh = parameters[LateDiffusionModHz];
 
     double r[4 * n]; // per line: length, depth, rate, start phase
-    DspLib::ShaRandom::Generate (lineDelaySeed, 4 * n, crossSeed, r);
+    DspLib::SeedCache::Fill (seedCache, lineDelaySeed, 4 * n, crossSeed, r);
 
     const double depth = Mm / 1000.0 * sampleRate;
     const double decay = T / 1000.0 * sampleRate;

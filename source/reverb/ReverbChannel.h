@@ -32,9 +32,10 @@ public:
     static constexpr int kLines = ChannelCapacity::kLines;
     static constexpr int kBlock = ChannelCapacity::kBlock;
 
-    /** Builds every part for sampleRate (Hz) with the given history sizes; throws
-        std::bad_alloc when memory is short. */
-    ReverbChannel (int sampleRate, ChannelLR side, const ChannelCapacity& capacity);
+    /** Builds every part for sampleRate (Hz) with the given history sizes; seeded layouts come
+        through seeds when given (it must outlive the channel). Throws std::bad_alloc when
+        memory is short. */
+    ReverbChannel (int sampleRate, ChannelLR side, const ChannelCapacity& capacity, DspLib::SeedCache* seeds = nullptr);
 
     ReverbChannel (const ReverbChannel&) = delete;
     ReverbChannel& operator= (const ReverbChannel&) = delete;
@@ -86,6 +87,7 @@ private:
     void ReseedMultitap() noexcept;
     int Milliseconds (double ms) const noexcept;
 
-    bool silent = false; // nothing has run since the last clear
+    DspLib::SeedCache* seedCache;
+    bool silent = true; // nothing has run since the last clear (the arena starts zeroed)
 };
 } // namespace Verb

@@ -3,8 +3,8 @@
 namespace vrb
 {
 ReverbCore::ReverbCore (int sampleRate, const Verb::ChannelCapacity& leftCapacity,
-                        const Verb::ChannelCapacity& rightCapacity)
-    : left (sampleRate, Verb::Left, leftCapacity), right (sampleRate, Verb::Right, rightCapacity)
+                        const Verb::ChannelCapacity& rightCapacity, DspLib::SeedCache* seeds)
+    : left (sampleRate, Verb::Left, leftCapacity, seeds), right (sampleRate, Verb::Right, rightCapacity, seeds)
 {
 }
 

@@ -13,7 +13,8 @@ struct ReverbCore
 {
     /** Builds both channels for sampleRate (Hz) with the given history sizes; throws
         std::bad_alloc when memory is short. */
-    ReverbCore (int sampleRate, const Verb::ChannelCapacity& leftCapacity, const Verb::ChannelCapacity& rightCapacity);
+    ReverbCore (int sampleRate, const Verb::ChannelCapacity& leftCapacity, const Verb::ChannelCapacity& rightCapacity,
+                DspLib::SeedCache* seeds = nullptr);
 
     /** Stores v as the normalised value of p and hands its scaled value to both channels. */
     void SetNormalisedParameter (Parameter p, double v) noexcept;

@@ -123,17 +123,41 @@ void SpaceReverb::ApplyConfig (ReverbCore& core, const Config& config) noexcept
     core.SetNormalisedParameter (EarlyLevel, finiteOrZero (config.earlyLevel));
 }
 
+void SpaceReverb::Rehearse (ReverbCore& core) noexcept
+{
+    SetFixedParameters (core);
+    for (const auto& config : kConfigs)
+        ApplyConfig (core, config);
+    ApplyConfig (core, kEthereal);
+}
+
+DspLib::SeedCache* SpaceReverb::SharedSeeds()
+{
+    // Every seeded layout the fixed spaces use, generated once per process by a rehearsal
+    // (the sequences do not depend on the rate), then shared read-only by every instance.
+    static DspLib::SeedCache seeds = []
+    {
+        DspLib::SeedCache recording;
+        {
+            constexpr int kAnyRate = 48000; // Hz
+            const auto smallest = Verb::ChannelCapacity::Smallest();
+            ReverbCore rehearsal (kAnyRate, smallest, smallest, &recording);
+            Rehearse (rehearsal);
+        }
+        recording.StopRecording();
+        return recording;
+    }();
+    return &seeds;
+}
+
 SpaceReverb::Layout SpaceReverb::PlanLayout (int rate)
 {
     // A buffer-less rehearsal: every configuration is applied once to an engine with the
     // smallest rings, and each part records the longest delay it was asked for. Delays and
     // depths depend only on the parameters, never on audio, so this is exact.
     const auto smallest = Verb::ChannelCapacity::Smallest();
-    ReverbCore rehearsal (rate, smallest, smallest);
-    SetFixedParameters (rehearsal);
-    for (const auto& config : kConfigs)
-        ApplyConfig (rehearsal, config);
-    ApplyConfig (rehearsal, kEthereal);
+    ReverbCore rehearsal (rate, smallest, smallest, SharedSeeds());
+    Rehearse (rehearsal);
     return { rehearsal.left.Demand(), rehearsal.right.Demand() };
 }
 
@@ -161,7 +185,7 @@ void SpaceReverb::prepare (double requestedRate, int /*blockSize*/, Sizing sizin
     try
     {
         const auto layout = sizing == Sizing::Planned ? PlanLayout (rate) : UnplannedLayout (rate);
-        fresh = std::make_unique<ReverbCore> (rate, layout.left, layout.right);
+        fresh = std::make_unique<ReverbCore> (rate, layout.left, layout.right, SharedSeeds());
     }
     catch (...)
     {

@@ -93,6 +93,8 @@ private:
     };
 
     static Layout PlanLayout (int rate);
+    static void Rehearse (ReverbCore& core) noexcept;
+    static DspLib::SeedCache* SharedSeeds();
     static Layout UnplannedLayout (int rate) noexcept;
     static void SetFixedParameters (ReverbCore& core) noexcept;
     static void ApplyConfig (ReverbCore& core, const Config& config) noexcept;

@@ -1,5 +1,6 @@
 #include "reverb/ShaRandom.h"
 #include "reverb/SHA256.h"
+#include "reverb/SeedCache.h"
 
 #include <gtest/gtest.h>
 
@@ -113,4 +114,35 @@ TEST (ShaRandom, ValuesStayWithinTheUnitInterval)
             EXPECT_GE (v, 0.0);
             EXPECT_LE (v, 1.0);
         }
+}
+
+TEST (SeedCache, GivesTheGeneratorsValuesWhetherRememberedOrNot)
+{
+    DspLib::SeedCache cache;
+    double first[40] {}, again[40] {};
+    cache.Generate (444000, 40, 0.55, first);
+    cache.Generate (444000, 40, 0.55, again);
+    EXPECT_EQ (cache.Size(), 1);
+    const auto expected = DspLib::ShaRandom::Generate (444000, 40, 0.55);
+    for (size_t i = 0; i < expected.size(); ++i)
+    {
+        EXPECT_EQ (first[i], expected[i]);
+        EXPECT_EQ (again[i], expected[i]);
+    }
+
+    // A different cross seed, even a near one, is a different sequence.
+    cache.Generate (444000, 40, 0.55000001, again);
+    EXPECT_EQ (cache.Size(), 2);
+    EXPECT_NE (again[0], first[0]);
+}
+
+TEST (SeedCache, StopsRememberingOnceRecordingEnds)
+{
+    DspLib::SeedCache cache;
+    double values[8] {};
+    cache.Generate (1, 8, 0.0, values);
+    cache.StopRecording();
+    cache.Generate (2, 8, 0.0, values);
+    EXPECT_EQ (cache.Size(), 1);
+    EXPECT_EQ (values[3], DspLib::ShaRandom::Generate (2, 8)[3]);
 }
