@@ -1,0 +1,91 @@
+// A stand-in for the native side of the framework's web bridge, installed into
+// the page before any of its scripts run. It speaks the same JSON messages as
+// the real editor: relay updates, "__juce__invoke" calls answered through
+// "__juce__complete", and events emitted by the backend.
+//
+// The function is serialised into the page, so it must not use anything from
+// this module's scope.
+
+/**
+ * @param {{ parameters: object[], functions: string[], results: object, answer: boolean }} config
+ *   results: canned result per native function name (default null);
+ *   answer: false leaves every native call unanswered.
+ */
+export function installFakeNativeBridge(config) {
+  const fake = {
+    calls: [],       // { name, params } per native call, in order
+    relayWrites: [], // { id, eventType, value } per message from a relay state
+    results: Object.assign({}, config.results || {}),
+    answer: config.answer !== false,
+  };
+  const values = new Map();
+  const byRelayId = new Map();
+
+  for (const p of config.parameters) {
+    const prefix = p.kind === "slider" ? "__juce__slider" : p.kind === "combo" ? "__juce__comboBox" : "__juce__toggle";
+    byRelayId.set(prefix + p.id, p);
+    values.set(p.id, p.kind === "combo" ? (p.choices.length > 1 ? p.index / (p.choices.length - 1) : 0) : p.value);
+  }
+
+  const later = (fn) => setTimeout(fn, 0);
+  const emit = (eventId, payload) => window.__JUCE__.backend.emitByBackend(eventId, JSON.stringify(payload));
+
+  function properties(p, index) {
+    if (p.kind === "slider")
+      return { eventType: "propertiesChanged", start: p.start, end: p.end, skew: p.skew, name: p.id, label: p.label,
+               numSteps: Math.round((p.end - p.start) / p.interval) + 1, interval: p.interval, parameterIndex: index };
+    if (p.kind === "combo")
+      return { eventType: "propertiesChanged", name: p.id, parameterIndex: index, choices: p.choices };
+    return { eventType: "propertiesChanged", name: p.id, parameterIndex: index };
+  }
+
+  function onRelayMessage(relayId, payload) {
+    const p = byRelayId.get(relayId);
+    if (!p)
+      return;
+    fake.relayWrites.push({ id: p.id, eventType: payload.eventType, value: payload.value });
+    if (payload.eventType === "requestInitialUpdate") {
+      later(() => {
+        emit(relayId, properties(p, config.parameters.indexOf(p)));
+        emit(relayId, { eventType: "valueChanged", value: values.get(p.id) });
+      });
+    } else if (payload.eventType === "valueChanged") {
+      values.set(p.id, payload.value);
+      later(() => emit(relayId, { eventType: "valueChanged", value: values.get(p.id) }));
+    }
+  }
+
+  function onInvoke({ name, params, resultId }) {
+    fake.calls.push({ name, params });
+    if (!fake.answer)
+      return;
+    const canned = Object.prototype.hasOwnProperty.call(fake.results, name) ? fake.results[name] : null;
+    later(() => emit("__juce__complete", { promiseId: resultId, result: canned }));
+  }
+
+  window.__JUCE__ = {
+    initialisationData: {
+      __juce__platform: ["linux"],
+      __juce__functions: config.functions.slice(),
+      __juce__registeredGlobalEventIds: [],
+      __juce__sliders: config.parameters.filter((p) => p.kind === "slider").map((p) => p.id),
+      __juce__toggles: config.parameters.filter((p) => p.kind === "toggle").map((p) => p.id),
+      __juce__comboBoxes: config.parameters.filter((p) => p.kind === "combo").map((p) => p.id),
+    },
+    postMessage(text) {
+      const { eventId, payload } = JSON.parse(text);
+      if (eventId === "__juce__invoke")
+        onInvoke(payload);
+      else
+        onRelayMessage(eventId, payload);
+    },
+  };
+
+  fake.emit = emit;
+  /** Sets a relay's value from the native side, as host automation would. */
+  fake.setRelayValue = (kindPrefix, id, value) => {
+    values.set(id, value);
+    emit(kindPrefix + id, { eventType: "valueChanged", value });
+  };
+  window.__fakeNative = fake;
+}
