@@ -10,3 +10,18 @@ add_test (NAME page.chromium
 set_tests_properties (page.chromium PROPERTIES
     TIMEOUT 300
     ENVIRONMENT "SELMO_WEB_RESOURCES=${SELMO_WEB_RESOURCES_DIR};SELMO_CHROMIUM=${SELMO_CHROMIUM}")
+
+# The real editor in the real web view, under a virtual display. Its own
+# program, so that the display-free unit tests never need one.
+find_program (SELMO_XVFB_RUN xvfb-run REQUIRED)
+file (GLOB SELMO_WEBVIEW_TEST_SOURCES CONFIGURE_DEPENDS "${CMAKE_SOURCE_DIR}/tests/editor/webview/*.cpp")
+add_executable (selmo_webview_tests ${SELMO_WEBVIEW_TEST_SOURCES} "${CMAKE_SOURCE_DIR}/tests/TestMain.cpp")
+target_link_libraries (selmo_webview_tests PRIVATE selmo_core GTest::gtest)
+add_test (NAME editor.webview
+    COMMAND "${SELMO_XVFB_RUN}" -a -s "-screen 0 1280x1024x24" "$<TARGET_FILE:selmo_webview_tests>")
+set_tests_properties (editor.webview PROPERTIES
+    TIMEOUT 600
+    ENVIRONMENT "HOME=${CMAKE_BINARY_DIR}/test-home;XDG_CONFIG_HOME=${CMAKE_BINARY_DIR}/test-home/.config")
+
+# The resource tests compare what is embedded with the gathered files.
+target_compile_definitions (selmo_tests PRIVATE SELMO_WEB_RESOURCES_DIR="${SELMO_WEB_RESOURCES_DIR}")

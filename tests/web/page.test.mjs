@@ -37,6 +37,17 @@ describe("loading", () => {
     }
   });
 
+  test("the page file is plain ASCII, so no decoding can garble it", async () => {
+    const { page, context } = await started();
+    try {
+      const bytes = await page.evaluate(async () => new Uint8Array(await (await fetch("/")).arrayBuffer()).filter((b) => b > 0x7f).length);
+      assert.equal(bytes, 0);
+      assert.equal(await page.textContent("#advBtn"), "ADVANCED \u25B4");
+    } finally {
+      await context.close();
+    }
+  });
+
   test("uses the shipped fonts and shows the logo at its drawn size", async () => {
     const { page, context } = await started();
     try {

@@ -1,0 +1,91 @@
+#include "NativeBridge.h"
+
+#include "PluginEditor.h"
+#include "PluginProcessor.h"
+
+#include <cmath>
+
+namespace
+{
+using Args = const juce::Array<juce::var>&;
+using Completion = juce::WebBrowserComponent::NativeFunctionCompletion;
+using EditorPointer = juce::Component::SafePointer<SelmoEditor>;
+
+juce::WebBrowserComponent::NativeFunction setAdvOpen (EditorPointer editor)
+{
+    return [editor] (Args args, Completion complete)
+    {
+        if (auto* e = editor.getComponent())
+            e->setSize (NativeBridge::kWidth, NativeBridge::advOpenHeight (args));
+
+        complete ({});
+    };
+}
+
+juce::WebBrowserComponent::NativeFunction getCurrentPreset (EditorPointer editor)
+{
+    return [editor] (Args, Completion complete)
+    {
+        if (auto* e = editor.getComponent())
+            complete (e->getProcessor().currentPresetName);
+        else
+            complete ("Kick-Off");
+    };
+}
+
+juce::WebBrowserComponent::NativeFunction openURL (UrlLauncher::Launch launch)
+{
+    // Needs nothing of the editor, so it still works while the editor is torn down.
+    return [launch = std::move (launch)] (Args args, Completion complete)
+    {
+        if (! args.isEmpty())
+            UrlLauncher::open (args[0].toString(), launch);
+
+        complete ({});
+    };
+}
+} // namespace
+
+std::vector<NativeBridge::Function> NativeBridge::functionsFor (SelmoEditor& editor, UrlLauncher::Launch launch)
+{
+    const EditorPointer safe { &editor };
+    return {
+        { "setAdvOpen", setAdvOpen (safe) },
+        { "getCurrentPreset", getCurrentPreset (safe) },
+        { "openURL", openURL (std::move (launch)) },
+    };
+}
+
+int NativeBridge::advOpenHeight (const juce::Array<juce::var>& args)
+{
+    if (args.isEmpty() || ! static_cast<bool> (args[0]))
+        return kClosedHeight;
+
+    if (args.size() < 2)
+        return kOpenHeight;
+
+    // Read as a double first: a huge or non-finite number must not reach an
+    // int conversion or ask for a window taller than any screen.
+    const auto extra = static_cast<double> (args[1]);
+
+    if (! std::isfinite (extra) || extra < 1.0)
+        return kOpenHeight;
+
+    return kOpenHeight + static_cast<int> (std::min (extra, static_cast<double> (kMaxExtraHeight)));
+}
+
+juce::var NativeBridge::vizPayload (const SelmoProcessor& processor)
+{
+    return static_cast<double> (processor.uiPosition.load());
+}
+
+juce::var NativeBridge::autoPayload (const SelmoProcessor& processor)
+{
+    auto* values = new juce::DynamicObject();
+    values->setProperty ("spin", static_cast<double> (processor.uiSpin.load()));
+    values->setProperty ("loft", static_cast<double> (processor.uiLoft.load()));
+    values->setProperty ("keeper", static_cast<double> (processor.uiKeeperPos.load()));
+    values->setProperty ("saved", processor.uiKeeperActive.load() != 0);
+    values->setProperty ("delaySec", static_cast<double> (processor.uiSaveTime.load()));
+    return juce::var (values);
+}

@@ -1,0 +1,30 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+#include <functional>
+
+/** Opens a link of the page outside the plug-in: a web address in the
+    browser, a mail address in the mail program. Message thread only.
+
+    Only "https://" and "mailto:" addresses made of characters that may stand
+    in a URI are accepted, so that no text from the page can reach a command
+    interpreter or smuggle in a second argument. */
+class UrlLauncher
+{
+public:
+    /** Hands an accepted address to the system; returns false if it could not. */
+    using Launch = std::function<bool (const juce::String& url)>;
+
+    /** True for an address that may be launched. */
+    static bool isAcceptable (const juce::String& url);
+
+    /** Launches the address through launch when it is acceptable; returns
+        whether it was handed on. Refusals are silent. */
+    static bool open (const juce::String& url, const Launch& launch);
+
+    /** The system's launcher. On Linux it runs xdg-open with the address as its
+        only argument and no shell in between (the framework's own launcher
+        builds a shell command line from the address). */
+    static bool launchWithSystem (const juce::String& url);
+};

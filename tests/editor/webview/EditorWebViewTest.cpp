@@ -1,0 +1,322 @@
+// The real editor in the real web view. Needs a display: CTest runs this
+// program under xvfb-run.
+
+#include "NativeBridge.h"
+#include "PluginEditor.h"
+#include "PluginProcessor.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
+
+namespace
+{
+constexpr int kPageLoadTimeoutMs = 30000; // the web view's helper process starts cold
+constexpr int kStepTimeoutMs = 10000;
+
+/** Runs the message loop until the condition holds or the time runs out. */
+template <typename Condition>
+bool waitFor (Condition condition, int timeoutMs = kStepTimeoutMs)
+{
+    const auto deadline = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMs;
+
+    while (! condition())
+    {
+        if (juce::Time::getMillisecondCounter() > deadline)
+            return false;
+
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (10);
+    }
+
+    return true;
+}
+
+class EditorWebView : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        processor = std::make_unique<SelmoProcessor>();
+        editor.reset (dynamic_cast<SelmoEditor*> (processor->createEditor()));
+        ASSERT_NE (editor, nullptr);
+        editor->addToDesktop (juce::ComponentPeer::windowHasTitleBar);
+        editor->setVisible (true);
+
+        for (auto* child : editor->getChildren())
+            if (auto* browser = dynamic_cast<juce::WebBrowserComponent*> (child))
+                webView = browser;
+
+        ASSERT_NE (webView, nullptr);
+        ASSERT_TRUE (waitFor ([this] { return evaluate ("typeof window.Juce === 'object'") == juce::var (true); },
+                              kPageLoadTimeoutMs))
+            << "the page did not load";
+    }
+
+    void TearDown() override
+    {
+        editor.reset();
+        processor.reset();
+    }
+
+    /** Evaluates a script in the page and returns its result (void on failure). */
+    juce::var evaluate (const juce::String& script)
+    {
+        struct Outcome
+        {
+            bool done = false;
+            juce::var value;
+            juce::String error;
+        };
+        auto outcome = std::make_shared<Outcome>();
+
+        webView->evaluateJavascript (script,
+                                     [outcome] (juce::WebBrowserComponent::EvaluationResult result)
+                                     {
+                                         if (const auto* value = result.getResult())
+                                             outcome->value = *value;
+                                         else if (const auto* error = result.getError())
+                                             outcome->error = error->message;
+                                         outcome->done = true;
+                                     });
+        waitFor ([&] { return outcome->done; });
+        lastError = outcome->error;
+        return outcome->value;
+    }
+
+    juce::StringArray evaluateNames (const juce::String& arrayExpression)
+    {
+        juce::StringArray names;
+        const auto result = evaluate (arrayExpression);
+        if (auto* array = result.getArray())
+            for (const auto& v : *array)
+                names.add (v.toString());
+        return names;
+    }
+
+    std::unique_ptr<SelmoProcessor> processor;
+    std::unique_ptr<SelmoEditor> editor;
+    juce::WebBrowserComponent* webView = nullptr;
+    juce::String lastError; // of the last evaluation, for failure messages
+};
+
+juce::StringArray sorted (juce::StringArray a)
+{
+    a.sort (false);
+    return a;
+}
+} // namespace
+
+TEST_F (EditorWebView, OpensAtItsFixedSize)
+{
+    EXPECT_EQ (editor->getWidth(), 860);
+    EXPECT_EQ (editor->getHeight(), 540);
+    EXPECT_FALSE (editor->isResizable());
+    EXPECT_EQ (webView->getBounds(), editor->getLocalBounds());
+}
+
+TEST_F (EditorWebView, PageSeesTheRelaysAndTheNativeFunctions)
+{
+    const auto init = juce::String ("window.__JUCE__.initialisationData.");
+    EXPECT_EQ (sorted (evaluateNames (init + "__juce__sliders")),
+               sorted ({ "spin", "speed", "power", "mix", "color", "save", "keeperPos", "panRange", "filterRange",
+                         "dopplerRange", "loft", "strikerChaos", "keeperChance", "saveTime", "saveFeedback",
+                         "saveTone", "saveLevel", "outputLevel", "shimmerPitch", "width", "kickSensitivity",
+                         "kickAttack", "kickRelease" }));
+    EXPECT_EQ (sorted (evaluateNames (init + "__juce__comboBoxes")),
+               sorted ({ "character", "keeper", "space", "mode", "background", "voicing", "lfoWave", "syncDiv",
+                         "saveTimeMode", "saveSyncDiv" }));
+    EXPECT_EQ (sorted (evaluateNames (init + "__juce__toggles")),
+               sorted ({ "trigger", "tempoSync", "pencilActive", "pencilLock", "lowAnchor" }));
+
+    juce::StringArray expectedFunctions;
+    for (const auto& f : NativeBridge::functionsFor (*editor, nullptr))
+        expectedFunctions.add (f.name.toString());
+    EXPECT_EQ (sorted (evaluateNames (init + "__juce__functions")), sorted (expectedFunctions));
+}
+
+TEST_F (EditorWebView, DisplayEventsArriveEveryTick)
+{
+    evaluate ("window.__seen = { viz: [], auto: [] };"
+              "window.__JUCE__.backend.addEventListener('viz', (v) => window.__seen.viz.push(v));"
+              "window.__JUCE__.backend.addEventListener('auto', (a) => window.__seen.auto.push(a));"
+              "true");
+    ASSERT_TRUE (waitFor ([this] {
+        return evaluate ("window.__seen.viz.length >= 3 && window.__seen.auto.length >= 3") == juce::var (true);
+    }));
+
+    EXPECT_EQ (evaluate ("window.__seen.viz[0]"), juce::var (-1.0)); // no block has run yet
+    EXPECT_EQ (evaluateNames ("Object.keys(window.__seen.auto[0])"),
+               (juce::StringArray { "spin", "loft", "keeper", "saved", "delaySec" }));
+    EXPECT_EQ (evaluate ("typeof window.__seen.auto[0].saved"), juce::var ("boolean"));
+
+    processor->uiPosition = 0.5f;
+    ASSERT_TRUE (waitFor ([this] { return evaluate ("window.__seen.viz.includes(0.5)") == juce::var (true); }));
+}
+
+TEST_F (EditorWebView, PageLoadsItsFontsAndLogo)
+{
+    EXPECT_TRUE (waitFor ([this] {
+        return evaluate ("document.fonts.status === 'loaded' && document.fonts.check('700 15px MuseoModerno')"
+                         " && document.fonts.check('400 11px Comfortaa')")
+               == juce::var (true);
+    }));
+    EXPECT_TRUE (waitFor ([this] {
+        return evaluate ("[...document.fonts].filter((f) => f.status === 'loaded').length") == juce::var (2);
+    })) << "both shipped fonts decode";
+    EXPECT_TRUE (waitFor ([this] {
+        return evaluate ("document.querySelector('.hdr img').naturalWidth") == juce::var (329);
+    }));
+}
+
+TEST_F (EditorWebView, AdvancedButtonGrowsAndShrinksTheWindow)
+{
+    const auto heroHeight = "document.getElementById('scopeWrap').getBoundingClientRect().height";
+    EXPECT_EQ (evaluate (heroHeight), juce::var (296));
+
+    evaluate ("document.getElementById('advBtn').click(); true");
+    ASSERT_TRUE (waitFor ([this] { return editor->getHeight() == 770; }));
+    EXPECT_EQ (editor->getWidth(), 860);
+    EXPECT_EQ (webView->getHeight(), 770);
+    EXPECT_TRUE (waitFor ([this] {
+        return evaluate ("document.getElementById('advPanel').getBoundingClientRect().height") == juce::var (230);
+    }));
+    EXPECT_EQ (evaluate (heroHeight), juce::var (296));
+
+    evaluate ("document.getElementById('advBtn').click(); true");
+    ASSERT_TRUE (waitFor ([this] { return editor->getHeight() == 540; }));
+    EXPECT_EQ (evaluate ("document.getElementById('advBtn').textContent === 'ADVANCED \\u25B4'"), juce::var (true))
+        << lastError;
+}
+
+TEST_F (EditorWebView, RelaysFollowTheHostAndThePage)
+{
+    auto* trigger = processor->apvts.getParameter ("trigger");
+    trigger->setValueNotifyingHost (1.0f);
+    EXPECT_TRUE (waitFor ([this] { return evaluate ("Juce.getToggleState('trigger').getValue()") == juce::var (true); }));
+
+    auto* background = processor->apvts.getParameter ("background");
+    background->setValueNotifyingHost (1.0f); // Night
+    EXPECT_TRUE (waitFor ([this] {
+        return evaluate ("getComputedStyle(document.documentElement).getPropertyValue('--accent-scene').trim()")
+               == juce::var ("#B5804A");
+    }));
+
+    evaluate ("Juce.getSliderState('mix').setNormalisedValue(0.25); true");
+    EXPECT_TRUE (waitFor ([this] { return juce::approximatelyEqual (processor->apvts.getRawParameterValue ("mix")->load(), 25.0f); }));
+}
+
+TEST_F (EditorWebView, NativeCallsFromThePageComplete)
+{
+    processor->currentPresetName = "Sub Anchor";
+    evaluate ("Juce.getNativeFunction('getCurrentPreset')().then((v) => { window.__preset = v; }); true");
+    EXPECT_TRUE (waitFor ([this] { return evaluate ("window.__preset") == juce::var ("Sub Anchor"); }));
+
+    evaluate ("Juce.getNativeFunction('setAdvOpen')(true, 120).then((v) => { window.__adv = v; }); true");
+    EXPECT_TRUE (waitFor ([this] { return evaluate ("window.__adv === null") == juce::var (true); }));
+    EXPECT_EQ (editor->getHeight(), 890);
+}
+
+//==============================================================================
+namespace
+{
+/** Calls a native function and counts how often it completes. */
+struct Call
+{
+    int completions = 0;
+    juce::var result;
+};
+
+Call call (const std::vector<NativeBridge::Function>& functions, const char* name, juce::Array<juce::var> args)
+{
+    Call c;
+    for (const auto& f : functions)
+        if (f.name == juce::Identifier (name))
+            f.callback (args,
+                        [&c] (juce::var v)
+                        {
+                            ++c.completions;
+                            c.result = v;
+                        });
+    return c;
+}
+} // namespace
+
+class NativeFunctions : public EditorWebView
+{
+protected:
+    void SetUp() override
+    {
+        EditorWebView::SetUp();
+        functions = NativeBridge::functionsFor (*editor,
+                                                [this] (const juce::String& url)
+                                                {
+                                                    launched.add (url);
+                                                    return true;
+                                                });
+    }
+
+    std::vector<NativeBridge::Function> functions;
+    juce::StringArray launched;
+};
+
+TEST_F (NativeFunctions, EachCompletesOnceWithRightMissingAndWrongArguments)
+{
+    const std::vector<juce::Array<juce::var>> argumentLists {
+        {}, { true }, { false, 5 }, { "text" }, { juce::var() }, { 1, 2, 3, 4 },
+    };
+
+    for (const auto& f : functions)
+        for (const auto& args : argumentLists)
+            EXPECT_EQ (call (functions, f.name.toString().toRawUTF8(), args).completions, 1)
+                << f.name.toString() << " with " << args.size() << " arguments";
+}
+
+TEST_F (NativeFunctions, SetAdvOpenSizesTheWindow)
+{
+    EXPECT_TRUE (call (functions, "setAdvOpen", { true }).result.isVoid());
+    EXPECT_EQ (editor->getBounds().getWidth(), 860);
+    EXPECT_EQ (editor->getHeight(), 770);
+    call (functions, "setAdvOpen", { true, 120 });
+    EXPECT_EQ (editor->getHeight(), 890);
+    call (functions, "setAdvOpen", { false, 120 });
+    EXPECT_EQ (editor->getHeight(), 540);
+    call (functions, "setAdvOpen", { true });
+    call (functions, "setAdvOpen", {});
+    EXPECT_EQ (editor->getHeight(), 540);
+}
+
+TEST_F (NativeFunctions, GetCurrentPresetAnswersTheProcessorsName)
+{
+    processor->currentPresetName = "808 Dive-Bomb";
+    EXPECT_EQ (call (functions, "getCurrentPreset", {}).result, juce::var ("808 Dive-Bomb"));
+}
+
+TEST_F (NativeFunctions, OpenUrlLaunchesOnlyAcceptedAddresses)
+{
+    call (functions, "openURL", { "HTTPS://example.org/manual" });
+    call (functions, "openURL", { "mailto:support@example.org" });
+    call (functions, "openURL", { "http://example.org/" });
+    call (functions, "openURL", { "https://example.org/$(reboot) x" });
+    call (functions, "openURL", {});
+    call (functions, "openURL", { 42 });
+    EXPECT_EQ (launched, (juce::StringArray { "HTTPS://example.org/manual", "mailto:support@example.org" }));
+}
+
+TEST_F (NativeFunctions, AfterTheEditorIsGoneTheyCompleteWithTheirFallbacks)
+{
+    processor->currentPresetName = "Sub Anchor";
+    editor.reset();
+
+    const auto adv = call (functions, "setAdvOpen", { true });
+    EXPECT_EQ (adv.completions, 1);
+    EXPECT_TRUE (adv.result.isVoid());
+
+    const auto preset = call (functions, "getCurrentPreset", {});
+    EXPECT_EQ (preset.completions, 1);
+    EXPECT_EQ (preset.result, juce::var ("Kick-Off"));
+
+    const auto url = call (functions, "openURL", { "https://example.org/" });
+    EXPECT_EQ (url.completions, 1);
+    EXPECT_EQ (launched, juce::StringArray { "https://example.org/" });
+}
