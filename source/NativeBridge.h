@@ -40,8 +40,8 @@ public:
     /** Payload of "auto": spin, loft, keeper, saved, delaySec, in that order. */
     static juce::var autoPayload (const SelmoProcessor& processor);
 
-    static constexpr int kWidth = 860;            // px
-    static constexpr int kClosedHeight = 540;     // px
-    static constexpr int kOpenHeight = 770;       // px: the page adds a 230 px panel
-    static constexpr int kMaxExtraHeight = 1000;  // px: bounds a request for a taller panel
+    static constexpr int kWidth = 860; // px
+    static constexpr int kClosedHeight = 540; // px
+    static constexpr int kOpenHeight = 770; // px: the page adds a 230 px panel
+    static constexpr int kMaxExtraHeight = 1000; // px: bounds a request for a taller panel
 };

@@ -44,12 +44,8 @@ juce::String ResourceProvider::resourceNameFor (const juce::String& path)
 juce::String ResourceProvider::mimeTypeFor (const juce::String& fileName)
 {
     static constexpr std::pair<const char*, const char*> kTypes[] {
-        { ".html", "text/html" },
-        { ".js", "text/javascript" },
-        { ".css", "text/css" },
-        { ".woff2", "font/woff2" },
-        { ".png", "image/png" },
-        { ".svg", "image/svg+xml" },
+        { ".html", "text/html" },   { ".js", "text/javascript" }, { ".css", "text/css" },
+        { ".woff2", "font/woff2" }, { ".png", "image/png" },      { ".svg", "image/svg+xml" },
     };
 
     for (const auto& [ending, type] : kTypes)

@@ -25,12 +25,9 @@ TEST_P (AdvOpenHeight, FromThePagesArguments)
 }
 
 INSTANTIATE_TEST_SUITE_P (
-    Arguments,
-    AdvOpenHeight,
-    ::testing::Values (HeightCase { "none", {}, 540 },
-                       HeightCase { "open", { true }, 770 },
-                       HeightCase { "closed", { false }, 540 },
-                       HeightCase { "openWithExtra", { true, 120 }, 890 },
+    Arguments, AdvOpenHeight,
+    ::testing::Values (HeightCase { "none", {}, 540 }, HeightCase { "open", { true }, 770 },
+                       HeightCase { "closed", { false }, 540 }, HeightCase { "openWithExtra", { true, 120 }, 890 },
                        HeightCase { "openWithZero", { true, 0 }, 770 },
                        HeightCase { "openWithNegative", { true, -50 }, 770 },
                        HeightCase { "openWithFraction", { true, 0.9 }, 770 },
@@ -39,8 +36,7 @@ INSTANTIATE_TEST_SUITE_P (
                        HeightCase { "openWithSurplus", { true, 10, "x", 99 }, 780 },
                        HeightCase { "openWithHugeExtra", { true, 1.0e12 }, 770 + NativeBridge::kMaxExtraHeight },
                        HeightCase { "openWithObject", { true, juce::var (new juce::DynamicObject()) }, 770 },
-                       HeightCase { "openAsNumber", { 1 }, 770 },
-                       HeightCase { "openAsText", { "true" }, 770 },
+                       HeightCase { "openAsNumber", { 1 }, 770 }, HeightCase { "openAsText", { "true" }, 770 },
                        HeightCase { "voidArgument", { juce::var() }, 540 }),
     [] (const ::testing::TestParamInfo<HeightCase>& testCase) { return std::string (testCase.param.name); });
 

@@ -53,35 +53,30 @@ TEST_P (ResourcePaths, ServesTheMatchingFileWithItsType)
 }
 
 INSTANTIATE_TEST_SUITE_P (
-    Requests,
-    ResourcePaths,
-    ::testing::Values (
-        ResourceCase { "/", "index.html", "text/html" },
-        ResourceCase { "", "index.html", "text/html" },
-        ResourceCase { "/?v=2", "index.html", "text/html" },
-        ResourceCase { "?", "index.html", "text/html" },
-        ResourceCase { "/index.html", "index.html", "text/html" },
-        ResourceCase { "//index.html", "index.html", "text/html" },
-        ResourceCase { "/index.js?x=1", "index.js", "text/javascript" },
-        ResourceCase { "/check_native_interop.js", "check_native_interop.js", "text/javascript" },
-        ResourceCase { "/assets/Comfortaa.woff2", "assets/Comfortaa.woff2", "font/woff2" },
-        ResourceCase { "/assets/MuseoModerno.woff2?cache=1", "assets/MuseoModerno.woff2", "font/woff2" },
-        ResourceCase { "/assets/delka-logo.png", "assets/delka-logo.png", "image/png" },
-        ResourceCase { "/deep/er/index.js", "index.js", "text/javascript" },
-        ResourceCase { "/INDEX.HTML", nullptr, nullptr },
-        ResourceCase { "/Index.js", nullptr, nullptr },
-        ResourceCase { "/assets/", nullptr, nullptr },
-        ResourceCase { "/missing.css", nullptr, nullptr },
-        ResourceCase { "/index_html", nullptr, nullptr },
-        ResourceCase { "/assets/delka-logo.png/", nullptr, nullptr },
-        ResourceCase { "/../index.html", "index.html", "text/html" },
-        ResourceCase { "/assets/OFL.txt", nullptr, nullptr }));
+    Requests, ResourcePaths,
+    ::testing::Values (ResourceCase { "/", "index.html", "text/html" }, ResourceCase { "", "index.html", "text/html" },
+                       ResourceCase { "/?v=2", "index.html", "text/html" },
+                       ResourceCase { "?", "index.html", "text/html" },
+                       ResourceCase { "/index.html", "index.html", "text/html" },
+                       ResourceCase { "//index.html", "index.html", "text/html" },
+                       ResourceCase { "/index.js?x=1", "index.js", "text/javascript" },
+                       ResourceCase { "/check_native_interop.js", "check_native_interop.js", "text/javascript" },
+                       ResourceCase { "/assets/Comfortaa.woff2", "assets/Comfortaa.woff2", "font/woff2" },
+                       ResourceCase { "/assets/MuseoModerno.woff2?cache=1", "assets/MuseoModerno.woff2", "font/woff2" },
+                       ResourceCase { "/assets/delka-logo.png", "assets/delka-logo.png", "image/png" },
+                       ResourceCase { "/deep/er/index.js", "index.js", "text/javascript" },
+                       ResourceCase { "/INDEX.HTML", nullptr, nullptr }, ResourceCase { "/Index.js", nullptr, nullptr },
+                       ResourceCase { "/assets/", nullptr, nullptr }, ResourceCase { "/missing.css", nullptr, nullptr },
+                       ResourceCase { "/index_html", nullptr, nullptr },
+                       ResourceCase { "/assets/delka-logo.png/", nullptr, nullptr },
+                       ResourceCase { "/../index.html", "index.html", "text/html" },
+                       ResourceCase { "/assets/OFL.txt", nullptr, nullptr }));
 
 TEST (ResourceProvider, FileNamesMapToResourceNamesInTableOrder)
 {
-    const char* files[] = { "index.html", "index.js", "check_native_interop.js",
+    const char* files[] = { "index.html",         "index.js",        "check_native_interop.js",
                             "MuseoModerno.woff2", "Comfortaa.woff2", "delka-logo.png" };
-    const char* names[] = { "index_html", "index_js", "check_native_interop_js",
+    const char* names[] = { "index_html",         "index_js",        "check_native_interop_js",
                             "MuseoModerno_woff2", "Comfortaa_woff2", "delkalogo_png" };
 
     ASSERT_EQ (BinaryData::namedResourceListSize, 6);
@@ -108,14 +103,10 @@ TEST_P (MimeTypes, ByEndingIgnoringCase)
     EXPECT_EQ (ResourceProvider::mimeTypeFor (GetParam().fileName), juce::String (GetParam().mimeType));
 }
 
-INSTANTIATE_TEST_SUITE_P (Endings,
-                          MimeTypes,
-                          ::testing::Values (MimeCase { "a.html", "text/html" },
-                                             MimeCase { "A.HTML", "text/html" },
-                                             MimeCase { "x/y.js", "text/javascript" },
-                                             MimeCase { "s.css", "text/css" },
-                                             MimeCase { "f.WOFF2", "font/woff2" },
-                                             MimeCase { "l.png", "image/png" },
+INSTANTIATE_TEST_SUITE_P (Endings, MimeTypes,
+                          ::testing::Values (MimeCase { "a.html", "text/html" }, MimeCase { "A.HTML", "text/html" },
+                                             MimeCase { "x/y.js", "text/javascript" }, MimeCase { "s.css", "text/css" },
+                                             MimeCase { "f.WOFF2", "font/woff2" }, MimeCase { "l.png", "image/png" },
                                              MimeCase { "i.svg", "image/svg+xml" },
                                              MimeCase { "index.htm", "application/octet-stream" },
                                              MimeCase { "noext", "application/octet-stream" },
@@ -171,6 +162,6 @@ TEST (BinaryDataLookup, LogoIsA329By298RgbaPng)
     EXPECT_EQ (std::memcmp (data, "\x89PNG\r\n\x1a\n", 8), 0);
     EXPECT_EQ (be32 (16), 329u); // width, px
     EXPECT_EQ (be32 (20), 298u); // height, px
-    EXPECT_EQ (data[24], 8);     // bits per channel
-    EXPECT_EQ (data[25], 6);     // colour type: RGBA
+    EXPECT_EQ (data[24], 8); // bits per channel
+    EXPECT_EQ (data[25], 6); // colour type: RGBA
 }

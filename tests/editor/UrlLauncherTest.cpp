@@ -47,30 +47,19 @@ TEST_P (UrlForms, OnlyAcceptedAddressesReachTheLauncher)
 }
 
 INSTANTIATE_TEST_SUITE_P (
-    Addresses,
-    UrlForms,
+    Addresses, UrlForms,
     ::testing::Values (
-        UrlCase { "https://example.org/selmo", true },
-        UrlCase { "HTTPS://EXAMPLE.ORG/", true },
+        UrlCase { "https://example.org/selmo", true }, UrlCase { "HTTPS://EXAMPLE.ORG/", true },
         UrlCase { "mailto:support@example.org", true },
         UrlCase { "MailTo:support@example.org?subject=SELMO%201.0.1", true },
-        UrlCase { "https://example.org/a?b=1&c=(2);d='e'#f", true },
-        UrlCase { "http://example.org/", false },
-        UrlCase { "file:///etc/passwd", false },
-        UrlCase { "javascript:alert(1)", false },
-        UrlCase { "/relative/path", false },
-        UrlCase { "", false },
-        UrlCase { " https://example.org/", false },
-        UrlCase { "https://example.org/ --help", false },
-        UrlCase { "https://example.org/\n--version", false },
-        UrlCase { "https://example.org/\ttab", false },
-        UrlCase { "https://example.org/\x7f", false },
-        UrlCase { "https://example.org/\"$(touch /tmp/x)\"", false },
-        UrlCase { "https://example.org/`id`", false },
-        UrlCase { "https://example.org/a\\b", false },
-        UrlCase { "https://example.org/<tag>", false },
-        UrlCase { "https://ex\xc3\xa4mple.org/", false },
-        UrlCase { "https://example.org/\xc2\xa0", false }));
+        UrlCase { "https://example.org/a?b=1&c=(2);d='e'#f", true }, UrlCase { "http://example.org/", false },
+        UrlCase { "file:///etc/passwd", false }, UrlCase { "javascript:alert(1)", false },
+        UrlCase { "/relative/path", false }, UrlCase { "", false }, UrlCase { " https://example.org/", false },
+        UrlCase { "https://example.org/ --help", false }, UrlCase { "https://example.org/\n--version", false },
+        UrlCase { "https://example.org/\ttab", false }, UrlCase { "https://example.org/\x7f", false },
+        UrlCase { "https://example.org/\"$(touch /tmp/x)\"", false }, UrlCase { "https://example.org/`id`", false },
+        UrlCase { "https://example.org/a\\b", false }, UrlCase { "https://example.org/<tag>", false },
+        UrlCase { "https://ex\xc3\xa4mple.org/", false }, UrlCase { "https://example.org/\xc2\xa0", false }));
 
 TEST (UrlLauncher, LauncherFailureIsReportedToTheCallerOnly)
 {

@@ -119,10 +119,10 @@ TEST_F (EditorWebView, PageSeesTheRelaysAndTheNativeFunctions)
 {
     const auto init = juce::String ("window.__JUCE__.initialisationData.");
     EXPECT_EQ (sorted (evaluateNames (init + "__juce__sliders")),
-               sorted ({ "spin", "speed", "power", "mix", "color", "save", "keeperPos", "panRange", "filterRange",
-                         "dopplerRange", "loft", "strikerChaos", "keeperChance", "saveTime", "saveFeedback",
-                         "saveTone", "saveLevel", "outputLevel", "shimmerPitch", "width", "kickSensitivity",
-                         "kickAttack", "kickRelease" }));
+               sorted ({ "spin",         "speed",    "power",           "mix",          "color",      "save",
+                         "keeperPos",    "panRange", "filterRange",     "dopplerRange", "loft",       "strikerChaos",
+                         "keeperChance", "saveTime", "saveFeedback",    "saveTone",     "saveLevel",  "outputLevel",
+                         "shimmerPitch", "width",    "kickSensitivity", "kickAttack",   "kickRelease" }));
     EXPECT_EQ (sorted (evaluateNames (init + "__juce__comboBoxes")),
                sorted ({ "character", "keeper", "space", "mode", "background", "voicing", "lfoWave", "syncDiv",
                          "saveTimeMode", "saveSyncDiv" }));
@@ -141,9 +141,9 @@ TEST_F (EditorWebView, DisplayEventsArriveEveryTick)
               "window.__JUCE__.backend.addEventListener('viz', (v) => window.__seen.viz.push(v));"
               "window.__JUCE__.backend.addEventListener('auto', (a) => window.__seen.auto.push(a));"
               "true");
-    ASSERT_TRUE (waitFor ([this] {
-        return evaluate ("window.__seen.viz.length >= 3 && window.__seen.auto.length >= 3") == juce::var (true);
-    }));
+    ASSERT_TRUE (waitFor (
+        [this]
+        { return evaluate ("window.__seen.viz.length >= 3 && window.__seen.auto.length >= 3") == juce::var (true); }));
 
     EXPECT_EQ (evaluate ("window.__seen.viz[0]"), juce::var (-1.0)); // no block has run yet
     EXPECT_EQ (evaluateNames ("Object.keys(window.__seen.auto[0])"),
@@ -156,17 +156,19 @@ TEST_F (EditorWebView, DisplayEventsArriveEveryTick)
 
 TEST_F (EditorWebView, PageLoadsItsFontsAndLogo)
 {
-    EXPECT_TRUE (waitFor ([this] {
-        return evaluate ("document.fonts.status === 'loaded' && document.fonts.check('700 15px MuseoModerno')"
-                         " && document.fonts.check('400 11px Comfortaa')")
-               == juce::var (true);
-    }));
-    EXPECT_TRUE (waitFor ([this] {
-        return evaluate ("[...document.fonts].filter((f) => f.status === 'loaded').length") == juce::var (2);
-    })) << "both shipped fonts decode";
-    EXPECT_TRUE (waitFor ([this] {
-        return evaluate ("document.querySelector('.hdr img').naturalWidth") == juce::var (329);
-    }));
+    EXPECT_TRUE (waitFor (
+        [this]
+        {
+            return evaluate ("document.fonts.status === 'loaded' && document.fonts.check('700 15px MuseoModerno')"
+                             " && document.fonts.check('400 11px Comfortaa')")
+                   == juce::var (true);
+        }));
+    EXPECT_TRUE (waitFor (
+        [this]
+        { return evaluate ("[...document.fonts].filter((f) => f.status === 'loaded').length") == juce::var (2); }))
+        << "both shipped fonts decode";
+    EXPECT_TRUE (
+        waitFor ([this] { return evaluate ("document.querySelector('.hdr img').naturalWidth") == juce::var (329); }));
 }
 
 TEST_F (EditorWebView, AdvancedButtonGrowsAndShrinksTheWindow)
@@ -178,9 +180,10 @@ TEST_F (EditorWebView, AdvancedButtonGrowsAndShrinksTheWindow)
     ASSERT_TRUE (waitFor ([this] { return editor->getHeight() == 770; }));
     EXPECT_EQ (editor->getWidth(), 860);
     EXPECT_EQ (webView->getHeight(), 770);
-    EXPECT_TRUE (waitFor ([this] {
-        return evaluate ("document.getElementById('advPanel').getBoundingClientRect().height") == juce::var (230);
-    }));
+    EXPECT_TRUE (waitFor (
+        [this] {
+            return evaluate ("document.getElementById('advPanel').getBoundingClientRect().height") == juce::var (230);
+        }));
     EXPECT_EQ (evaluate (heroHeight), juce::var (296));
 
     evaluate ("document.getElementById('advBtn').click(); true");
@@ -193,17 +196,21 @@ TEST_F (EditorWebView, RelaysFollowTheHostAndThePage)
 {
     auto* trigger = processor->apvts.getParameter ("trigger");
     trigger->setValueNotifyingHost (1.0f);
-    EXPECT_TRUE (waitFor ([this] { return evaluate ("Juce.getToggleState('trigger').getValue()") == juce::var (true); }));
+    EXPECT_TRUE (
+        waitFor ([this] { return evaluate ("Juce.getToggleState('trigger').getValue()") == juce::var (true); }));
 
     auto* background = processor->apvts.getParameter ("background");
     background->setValueNotifyingHost (1.0f); // Night
-    EXPECT_TRUE (waitFor ([this] {
-        return evaluate ("getComputedStyle(document.documentElement).getPropertyValue('--accent-scene').trim()")
-               == juce::var ("#B5804A");
-    }));
+    EXPECT_TRUE (waitFor (
+        [this]
+        {
+            return evaluate ("getComputedStyle(document.documentElement).getPropertyValue('--accent-scene').trim()")
+                   == juce::var ("#B5804A");
+        }));
 
     evaluate ("Juce.getSliderState('mix').setNormalisedValue(0.25); true");
-    EXPECT_TRUE (waitFor ([this] { return juce::approximatelyEqual (processor->apvts.getRawParameterValue ("mix")->load(), 25.0f); }));
+    EXPECT_TRUE (waitFor (
+        [this] { return juce::approximatelyEqual (processor->apvts.getRawParameterValue ("mix")->load(), 25.0f); }));
 }
 
 TEST_F (EditorWebView, NativeCallsFromThePageComplete)
