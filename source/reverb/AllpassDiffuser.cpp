@@ -17,7 +17,7 @@ AllpassDiffuser::AllpassDiffuser (int rate, SampleArena& arena, const std::array
     }
     UpdateSeeds();
     for (size_t i = 0; i < stages.size(); ++i)
-        stages[i].modRate = (seedValues[16 + i] * 0.3 + 0.85) * modRate / sampleRate;
+        stages[i].modRate = (seedValues[16 + i] * kModSpread + kModSpreadFloor) * modRate / sampleRate;
 }
 
 void AllpassDiffuser::UpdateSeeds() noexcept
@@ -29,7 +29,7 @@ void AllpassDiffuser::UpdateSeeds() noexcept
         auto& stage = stages[i];
         const double startValue = seedValues[24 + i];
         const double fraction = startValue - std::floor (startValue);
-        stage.modPhase = stage.modRate * 8.0 + (fraction * 0.98 + 0.01); // 8 = samples per update
+        stage.modPhase = stage.modRate * kUpdateInterval + (fraction * kPhaseSpan + kPhaseFloor);
         if (stage.modPhase > 1.0)
             stage.modPhase = std::fmod (stage.modPhase, 1.0);
         stage.UpdateModulation(); // still with the previous delay, as a running stage would
@@ -47,7 +47,7 @@ void AllpassDiffuser::ApplyStageDelays() noexcept
 {
     // Each stage delay lies between 0.1 x delay and delay.
     for (size_t i = 0; i < stages.size(); ++i)
-        stages[i].SetSampleDelay (static_cast<int> (delay * (std::pow (10.0, seedValues[i]) * 0.1)));
+        stages[i].SetSampleDelay (static_cast<int> (delay * (std::pow (10.0, seedValues[i]) * kShortestStage)));
 }
 
 void AllpassDiffuser::Process (const double* input, int n) noexcept

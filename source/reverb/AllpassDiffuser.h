@@ -17,6 +17,16 @@ class AllpassDiffuser
 public:
     static constexpr int kStages = 8;
     static constexpr int kSeedCount = 32; // 8 delays, 8 depths, 8 rates, 8 phases
+    /** Stage depths and rates are the base times 0.85 .. 1.15, spread by the seed values. */
+    static constexpr double kModSpread = 0.3;
+    static constexpr double kModSpreadFloor = 0.85;
+    /** Stage start phases lie within 0.01 .. 0.99 of a cycle. */
+    static constexpr double kPhaseSpan = 0.98;
+    static constexpr double kPhaseFloor = 0.01;
+    /** Stage delays are the base delay times 10^s / 10: between a tenth of it and all of it. */
+    static constexpr double kShortestStage = 0.1;
+    /** Samples between modulation updates, by which a stage's phase runs ahead when reseeded. */
+    static constexpr double kUpdateInterval = 8.0;
 
     /** Builds the stages for sampleRate (Hz) with ringSizes[i] samples of history each and
         outputSize samples of block output, then seeds them; seed values come through seeds

@@ -34,7 +34,8 @@ void MultitapDiffuser::Update() noexcept
     double sum = 0.0;
     for (int i = 0; i < count; ++i)
     {
-        weights[static_cast<size_t> (i)] = seedValues[static_cast<size_t> (i)] + 0.1;
+        weights[static_cast<size_t> (i)] =
+            seedValues[static_cast<size_t> (i)] + 0.1; // no gap shrinks below 0.1 of a share
         sum += weights[static_cast<size_t> (i)];
     }
 
@@ -50,6 +51,7 @@ void MultitapDiffuser::Update() noexcept
     for (int l = 0; l < count; ++l)
     {
         const auto index = static_cast<size_t> (l);
+        // Seeded sign and size (-1 .. 1), fading by up to 40 dB (decay 1) towards the last tap.
         pendingGains[index] = scale * (2.0 * seedValues[static_cast<size_t> (count + l)] - 1.0)
                               * std::pow (10.0, pendingPositions[index] * (-2.0 * decay) / (last + 1)) * gain;
     }

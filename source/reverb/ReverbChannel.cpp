@@ -13,6 +13,13 @@ namespace
     constexpr double kInputLowPassHz = 20000.0;
     constexpr double kFlushEnergy = 1e-9; // squared magnitude below which input is silence (-90 dB)
 
+    constexpr double kSpread = AllpassDiffuser::kModSpread;
+    constexpr double kSpreadFloor = AllpassDiffuser::kModSpreadFloor;
+    constexpr double kLineSpread = 0.3; // line depths and rates: 0.7 .. 1.0 of the base, by seed
+    constexpr double kLineSpreadFloor = 0.7;
+    constexpr double kLineLengthFloor = 0.5; // line lengths: 0.5 .. 1.5 of the base, by seed
+    constexpr double kLineMargin = 2.0; // samples a line's delay stays above its depth
+
     /** trunc (v) as an int, held inside +-1e9 so absurd values cannot overflow. */
     int truncated (double v) noexcept
     {
@@ -179,14 +186,15 @@ void ReverbChannel::SetParameter (Parameter p, double x) noexcept
             {
                 auto& stage = earlyDiffuser.stages[i];
                 stage.modulationEnabled = x > 0.0;
-                stage.SetModAmount ((earlyDiffuser.seedValues[8 + i] * 0.3 + 0.85) * sampleRate * x / 1000.0);
+                stage.SetModAmount ((earlyDiffuser.seedValues[8 + i] * kSpread + kSpreadFloor) * sampleRate * x
+                                    / 1000.0);
             }
             break;
         case EarlyDiffusionModHz:
             earlyDiffuser.modRate = x;
             for (size_t i = 0; i < earlyDiffuser.stages.size(); ++i)
                 earlyDiffuser.stages[i].modRate =
-                    (earlyDiffuser.seedValues[16 + i] * 0.3 + 0.85) * x / earlyDiffuser.sampleRate;
+                    (earlyDiffuser.seedValues[16 + i] * kSpread + kSpreadFloor) * x / earlyDiffuser.sampleRate;
             break;
         case TapSeed:
             multitap.seed = truncated (x);
@@ -300,15 +308,17 @@ void ReverbChannel::UpdateLines() noexcept
     for (int i = 0; i < n; ++i)
     {
         auto& line = lines[static_cast<size_t> (i)];
-        const double modAmount = (r[n + i] * 0.3 + 0.7) * depth;
-        const double modRate = (r[2 * n + i] * 0.3 + 0.7) * Mh / sampleRate;
-        const double d = std::max (modAmount + 2.0, (r[i] + 0.5) * base);
+        const double modAmount = (r[n + i] * kLineSpread + kLineSpreadFloor) * depth;
+        const double modRate = (r[2 * n + i] * kLineSpread + kLineSpreadFloor) * Mh / sampleRate;
+        const double d = std::max (modAmount + kLineMargin, (r[i] + kLineLengthFloor) * base);
 
         line.feedback = std::pow (10.0, (d / decay) * -60.0 / 20.0); // -60 dB over the decay time
         line.delay.SetSampleDelay (truncated (d));
         line.delay.SetModAmount (modAmount);
         line.delay.modRate = modRate;
-        line.delay.modPhase = wrappedPhase (8.0 * modRate + (fractionOf (r[3 * n + i]) * 0.98 + 0.01));
+        line.delay.modPhase =
+            wrappedPhase (AllpassDiffuser::kUpdateInterval * modRate
+                          + (fractionOf (r[3 * n + i]) * AllpassDiffuser::kPhaseSpan + AllpassDiffuser::kPhaseFloor));
         line.delay.UpdateModulation();
 
         auto& diffuser = line.diffuser;
@@ -317,10 +327,11 @@ void ReverbChannel::UpdateLines() noexcept
         {
             auto& stage = diffuser.stages[j];
             stage.modulationEnabled = lateDepth > 0.0;
-            stage.SetModAmount ((diffuser.seedValues[8 + j] * 0.3 + 0.85) * lateDepth);
+            stage.SetModAmount ((diffuser.seedValues[8 + j] * kSpread + kSpreadFloor) * lateDepth);
         }
         for (size_t j = 0; j < diffuser.stages.size(); ++j)
-            diffuser.stages[j].modRate = (diffuser.seedValues[16 + j] * 0.3 + 0.85) * Dh / diffuser.sampleRate;
+            diffuser.stages[j].modRate =
+                (diffuser.seedValues[16 + j] * kSpread + kSpreadFloor) * Dh / diffuser.sampleRate;
     }
 }
 

@@ -43,14 +43,15 @@ namespace
     /** Normalised value whose two-decade curve gives the linear gain g (0.01..1). */
     double gainToNormalised (double gain) noexcept
     {
-        const double g = gain < 0.01 ? 0.01 : std::min (1.0, gain);
-        return clamp01 ((std::log10 (g) + 2.0) * 0.5);
+        const double g = gain < 0.01 ? 0.01 : std::min (1.0, gain); // -40 dB .. 0 dB
+        return clamp01 ((std::log10 (g) + 2.0) * 0.5); // two decades onto 0..1
     }
 
     /** Normalised value whose four-octave curve over low..low+range gives hz. */
     double hzToNormalised (double hz, double low, double range) noexcept
     {
         constexpr double kOctaveStart = 0.0625; // 1/16, the curve's value before normalisation
+        // Four octaves (a factor of 16); 1e-6 keeps the logarithm defined.
         return clamp01 (std::log (std::max (0.000001, ((hz - low) / range - kOctaveStart) * 16.0 + 1.0))
                         / std::log (16.0));
     }
@@ -58,6 +59,7 @@ namespace
     /** Normalised value whose three-decade curve gives the decay time in seconds. */
     double decayToNormalised (double seconds) noexcept
     {
+        // 0.05 s .. 60 s over three decades; 1e-4 keeps the logarithm defined.
         return clamp01 (std::log10 (std::max (0.0001, (seconds - 0.05) / 59.95) * 1000.0) / 3.0);
     }
 } // namespace

@@ -231,3 +231,50 @@ TEST (SpaceReverbPrepareDeathTest, OutOfMemoryAtTheSameRateKeepsTheEngine)
     GTEST_FLAG_SET (death_test_style, "threadsafe");
     EXPECT_EXIT (prepareWithoutMemory (96000.0, 96000.0, true), ::testing::ExitedWithCode (0), "");
 }
+
+//==============================================================================
+TEST (SpaceReverbLayout, AConfigurationBeyondThePlanStaysInsideTheBuffersAndFinite)
+{
+    // Longest lines, taps and decay the parameters allow: far beyond the fixed spaces the
+    // buffers were sized for, so delays are held at the buffer ends; the sound is not the
+    // reference one, but nothing reads outside memory and the output stays finite.
+    const SpaceReverb::Config extreme { 60.0f, 1.0f,     1.0f,     0.95f,    1.0f, 1.0f, 0.01f, 1000.0f,
+                                        0.01f, 20000.0f, 20000.0f, 20000.0f, 1.0f, 1.0f, 1.0f };
+    SpaceReverb reverb;
+    reverb.prepare (48000.0, 512);
+    reverb.applyConfigBody (extreme);
+    std::vector<float> input (96000, 0.0f), left (input.size()), right (input.size());
+    input[0] = 1.0f;
+    input[30000] = -1.0f;
+    for (size_t start = 0; start < input.size(); start += 700)
+    {
+        const int n = static_cast<int> (std::min<size_t> (700, input.size() - start));
+        reverb.processWet (input.data() + start, input.data() + start, left.data() + start, right.data() + start, n);
+    }
+    double peak = 0.0;
+    for (size_t i = 0; i < left.size(); ++i)
+    {
+        ASSERT_TRUE (std::isfinite (left[i]) && std::isfinite (right[i]));
+        peak = std::max (peak, double (std::abs (left[i])));
+    }
+    EXPECT_GT (peak, 0.0);
+    EXPECT_LT (peak, 10.0);
+
+    // Back to a planned space, the reverb renders it exactly like a fresh one.
+    SpaceReverb fresh;
+    fresh.prepare (48000.0, 512);
+    for (auto* r : { &reverb, &fresh })
+    {
+        r->applyConfigBody (SpaceReverb::kConfigs[13]);
+        r->clearBuffers();
+    }
+    std::vector<float> a (4000), b (4000), c (4000), d (4000);
+    input.assign (4000, 0.0f);
+    input[0] = 1.0f;
+    reverb.processWet (input.data(), input.data(), a.data(), b.data(), 4000);
+    fresh.processWet (input.data(), input.data(), c.data(), d.data(), 4000);
+    double difference = 0.0;
+    for (size_t i = 0; i < a.size(); ++i)
+        difference = std::max (difference, double (std::abs (a[i] - c[i])));
+    EXPECT_LT (difference, 1e-3); // modulation phases differ, the space does not
+}
