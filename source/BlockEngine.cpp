@@ -47,6 +47,9 @@ void SelmoProcessor::processBlockInternal (juce::AudioBuffer<float>& buffer, boo
     runSecondPass (buffer, params, startCount, numSamples);
 
     // 19: panic reset, limiter and output level.
+    // 18: the keepers' reverbs.
+    runReverbs (buffer, params, numSamples);
+
     if (anchorOn)
         lowAnchor.apply (buffer.getWritePointer (0), buffer.getWritePointer (1), numSamples);
     runPanicResetIfNeeded (buffer);
@@ -92,6 +95,7 @@ void SelmoProcessor::growWorkArrays (int numSamples)
         inputPowerBuffer.assign ((size_t) numSamples, 0.0f);
     }
     lowAnchor.ensureBlockSize (numSamples);
+    reverbs.ensureBlockSize (numSamples);
 }
 
 bool SelmoProcessor::runMotionPass (const juce::AudioBuffer<float>& buffer, const selmo::BlockParameters& p,
@@ -173,12 +177,27 @@ void SelmoProcessor::runPanicResetIfNeeded (juce::AudioBuffer<float>& buffer) no
     if (badSampleCount < panicThreshold)
         return;
     echo.reset();
+    reverbs.clearAfterPanic();
     limiter.reset();
     lowAnchor.reset();
     buffer.clear();
     outputStage.reset();
     badSampleCount = 0;
 }
+
+void SelmoProcessor::runReverbs (juce::AudioBuffer<float>& buffer, const selmo::BlockParameters& p,
+                                 int numSamples) noexcept
+{
+    selmo::ReverbRouting::BlockSettings settings;
+    settings.mix = p.mix;
+    settings.keeper = parameters.choice (selmo::ParamIndex::keeper);
+    settings.space = parameters.choice (selmo::ParamIndex::space);
+    settings.width = parameters.raw (selmo::ParamIndex::width) * 0.01f;
+    settings.engaged = isKeeperEngaged (p);
+    reverbs.process (buffer.getWritePointer (0), buffer.getWritePointer (1), numSamples, settings);
+}
+
+bool SelmoProcessor::isKeeperEngaged (const selmo::BlockParameters& p) const noexcept { return p.save >= 0.5f; }
 
 void SelmoProcessor::publishDisplayValues (const selmo::BlockParameters& p, int numSamples) noexcept
 {
@@ -190,5 +209,5 @@ void SelmoProcessor::publishDisplayValues (const selmo::BlockParameters& p, int 
     uiSpin = p.spin * 100.0f;
     uiLoft = p.loft * 100.0f;
     uiKeeperPos = p.keeperPos;
-    uiKeeperActive = p.save >= 0.5f ? 1 : 0;
+    uiKeeperActive = isKeeperEngaged (p) ? 1 : 0;
 }

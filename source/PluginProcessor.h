@@ -9,6 +9,7 @@
 #include "dsp/LowAnchor.h"
 #include "dsp/MicroDoppler.h"
 #include "dsp/OutputStage.h"
+#include "dsp/ReverbRouting.h"
 #include "dsp/Saturator.h"
 #include "dsp/SelmoFilter.h"
 #include "dsp/SelmoLFO.h"
@@ -97,6 +98,8 @@ private:
     bool runMotionPass (const juce::AudioBuffer<float>& buffer, const selmo::BlockParameters&, int numSamples) noexcept;
     void runSecondPass (juce::AudioBuffer<float>& buffer, const selmo::BlockParameters&, int startCount,
                         int numSamples) noexcept;
+    void runReverbs (juce::AudioBuffer<float>& buffer, const selmo::BlockParameters&, int numSamples) noexcept;
+    bool isKeeperEngaged (const selmo::BlockParameters&) const noexcept;
     float guardSample (float& left, float& right, float mix) noexcept;
     void runPanicResetIfNeeded (juce::AudioBuffer<float>& buffer) noexcept;
     void publishDisplayValues (const selmo::BlockParameters&, int numSamples) noexcept;
@@ -127,6 +130,7 @@ private:
     int controlCounter = 0;
     std::vector<float> inputPowerBuffer;
 
+    selmo::ReverbRouting reverbs;
     selmo::LowAnchor lowAnchor;
     selmo::OutputStage outputStage;
     int badSampleCount = 0;

@@ -32,6 +32,7 @@ void SelmoProcessor::prepareToPlay (double sampleRate, int maximumExpectedSample
     panicThreshold = juce::jmax (1, (int) (kPanicSeconds * rate));
     outputStage.reset();
     echo.prepare (rate);
+    reverbs.prepare (rate, maxBlockSize);
     // The dry lows wait for the processed path's Doppler delay so the two line up.
     lowAnchor.prepare (rate, maxBlockSize, doppler.getCentreDelaySamples());
     saturator.prepare (rate);

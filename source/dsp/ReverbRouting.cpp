@@ -1,0 +1,194 @@
+#include "ReverbRouting.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace selmo
+{
+namespace
+{
+    constexpr double kFadeSeconds = 0.18;
+    constexpr double kGateAttackSeconds = 0.005;
+    constexpr double kGateReleaseSeconds = 0.02;
+    constexpr double kGateHoldSeconds = 0.2;
+    constexpr float kBurstLevel = 0.8f; // return level of the gated burst
+    constexpr float kSpaceLevel = 0.6f; // return level of the space reverb
+    constexpr float kBound = 2.0f;
+
+    float onePole (double seconds, double sampleRate) noexcept
+    {
+        return (float) (1.0 - std::exp (-1.0 / (seconds * std::max (sampleRate, 1.0))));
+    }
+
+    /** Row of the fixed configurations for each space; Ethereal (−1) is a configuration of its own. */
+    int configRowForSpace (int space) noexcept
+    {
+        switch (space)
+        {
+            case 1:
+                return 12; // Gated Space
+            case 2:
+                return 13; // Gated Amb.
+            case 3:
+                return 3; // Long Plate
+            case 4:
+                return 14; // Epic Hall
+            default:
+                return -1; // Ethereal
+        }
+    }
+} // namespace
+
+void ReverbRouting::prepare (double sampleRate, int maxBlockSize)
+{
+    const auto block = (size_t) std::max (1, maxBlockSize);
+
+    spaceReverb.prepare (sampleRate, maxBlockSize);
+    if (spaceReverb.hasEngine())
+    {
+        spaceReverb.applyConfigBody (vrb::SpaceReverb::kEthereal);
+        spaceReverb.configId = -1;
+        spaceReverb.clearBuffers();
+    }
+    for (auto* v : { &reverbSendL, &reverbSendR, &spaceReturnL, &spaceReturnR })
+        v->assign (block, 0.0f);
+    spaceFade = 0.0f;
+    reverbFadeSmoothing = onePole (kFadeSeconds, sampleRate);
+    currentSpace = -1;
+
+    burstReverb.prepare (sampleRate, maxBlockSize);
+    if (burstReverb.hasEngine() && burstReverb.configId != kBurstConfigRow)
+    {
+        burstReverb.applyConfigBody (vrb::SpaceReverb::kConfigs[kBurstConfigRow]);
+        burstReverb.configId = kBurstConfigRow;
+        burstReverb.clearBuffers();
+    }
+    for (auto* v : { &burstReturnL, &burstReturnR, &silenceBuffer })
+        v->assign (block, 0.0f);
+    gateEnvelope = 0.0f;
+    gateHold = 0;
+    burstFade = 0.0f;
+    gateAttack = onePole (kGateAttackSeconds, sampleRate);
+    gateRelease = onePole (kGateReleaseSeconds, sampleRate);
+    gateHoldSamples = (int) (kGateHoldSeconds * sampleRate);
+    spaceRan = burstRan = false;
+}
+
+void ReverbRouting::ensureBlockSize (int numSamples)
+{
+    if ((size_t) numSamples <= reverbSendL.size())
+        return;
+    for (auto* v :
+         { &reverbSendL, &reverbSendR, &spaceReturnL, &spaceReturnR, &burstReturnL, &burstReturnR, &silenceBuffer })
+        v->assign ((size_t) numSamples, 0.0f);
+}
+
+void ReverbRouting::addReturn (float* left, float* right, const float* returnL, const float* returnR, int i,
+                               float amount, float width) noexcept
+{
+    const float mid = 0.5f * (returnL[i] + returnR[i]);
+    const float side = 0.5f * (returnL[i] - returnR[i]) * width;
+    const float l = left[i] + amount * (mid + side);
+    const float r = right[i] + amount * (mid - side);
+    // A broken return must not replace a good output sample.
+    if (std::isfinite (l))
+        left[i] = std::clamp (l, -kBound, kBound);
+    if (std::isfinite (r))
+        right[i] = std::clamp (r, -kBound, kBound);
+}
+
+void ReverbRouting::process (float* left, float* right, int n, const BlockSettings& s) noexcept
+{
+    processBurst (left, right, n, s);
+    processSpace (left, right, n, s);
+}
+
+void ReverbRouting::processBurst (float* left, float* right, int n, const BlockSettings& s) noexcept
+{
+    const bool active = s.mix > 0.0f && s.engaged && s.keeper == kWallKeeper;
+    burstRan = active || burstFade > kDormant;
+    if (! burstRan)
+        return;
+
+    const float* inL = active ? reverbSendL.data() : silenceBuffer.data();
+    const float* inR = active ? reverbSendR.data() : silenceBuffer.data();
+    const float fadeTarget = active ? 1.0f : 0.0f;
+    burstReverb.processWet (inL, inR, burstReturnL.data(), burstReturnR.data(), n);
+
+    for (int i = 0; i < n; ++i)
+    {
+        const float peak =
+            active ? std::max (std::abs (reverbSendL[(size_t) i]), std::abs (reverbSendR[(size_t) i])) : 0.0f;
+        if (peak > gateThreshold)
+            gateHold = gateHoldSamples;
+        const float gate = gateHold > 0 ? 1.0f : 0.0f;
+        if (gateHold > 0)
+            --gateHold;
+        gateEnvelope += (gate - gateEnvelope) * (gate > gateEnvelope ? gateAttack : gateRelease);
+        burstFade += (fadeTarget - burstFade) * reverbFadeSmoothing;
+
+        if (s.mix > 0.0f)
+            addReturn (left, right, burstReturnL.data(), burstReturnR.data(), i,
+                       kBurstLevel * s.mix * burstFade * gateEnvelope, s.width);
+    }
+
+    if (! active && burstFade < kDormant)
+    {
+        burstReverb.clearBuffers();
+        gateEnvelope = 0.0f;
+        gateHold = 0;
+    }
+}
+
+void ReverbRouting::configureSpace (int space) noexcept
+{
+    if (space == currentSpace)
+        return;
+
+    const int row = configRowForSpace (space);
+    if (spaceReverb.hasEngine() && (row < 0 || spaceReverb.configId != row))
+    {
+        spaceReverb.applyConfigBody (row < 0 ? vrb::SpaceReverb::kEthereal : vrb::SpaceReverb::kConfigs[(size_t) row]);
+        spaceReverb.configId = row;
+    }
+    // A change of space cuts the running tail at once.
+    spaceReverb.clearBuffers();
+    currentSpace = space;
+}
+
+void ReverbRouting::processSpace (float* left, float* right, int n, const BlockSettings& s) noexcept
+{
+    const bool active = s.mix > 0.0f && s.keeper == kPhantomKeeper && s.engaged;
+    spaceRan = active || spaceFade > kDormant;
+    if (! spaceRan)
+        return;
+
+    if (active)
+        configureSpace (s.space);
+
+    const float* inL = active ? reverbSendL.data() : silenceBuffer.data();
+    const float* inR = active ? reverbSendR.data() : silenceBuffer.data();
+    const float fadeTarget = active ? 1.0f : 0.0f;
+    spaceReverb.processWet (inL, inR, spaceReturnL.data(), spaceReturnR.data(), n);
+
+    for (int i = 0; i < n; ++i)
+    {
+        spaceFade += (fadeTarget - spaceFade) * reverbFadeSmoothing;
+        if (s.mix > 0.0f)
+            addReturn (left, right, spaceReturnL.data(), spaceReturnR.data(), i, kSpaceLevel * s.mix * spaceFade,
+                       s.width);
+    }
+
+    if (! active && spaceFade < kDormant)
+        spaceReverb.clearBuffers();
+}
+
+void ReverbRouting::clearAfterPanic() noexcept
+{
+    spaceReverb.clearBuffers();
+    burstReverb.clearBuffers();
+    gateEnvelope = 0.0f;
+    gateHold = 0;
+    burstFade = 0.0f;
+}
+} // namespace selmo
