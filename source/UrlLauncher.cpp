@@ -1,8 +1,15 @@
 #include "UrlLauncher.h"
 
 #include <algorithm>
-#include <memory>
 #include <vector>
+
+#if JUCE_LINUX || JUCE_BSD
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+
+extern char** environ;
+#endif
 
 namespace
 {
@@ -39,19 +46,35 @@ bool UrlLauncher::open (const juce::String& url, const Launch& launch)
 bool UrlLauncher::launchWithSystem (const juce::String& url)
 {
 #if JUCE_LINUX || JUCE_BSD
-    // Finished launchers are collected on the next call, so no exited child
-    // lingers for longer than one click; a running one is left to finish.
-    static std::vector<std::unique_ptr<juce::ChildProcess>> launchers;
-    launchers.erase (std::remove_if (launchers.begin(), launchers.end(),
-                                     [] (const auto& process) { return ! process->isRunning(); }),
-                     launchers.end());
+    // Launchers that have finished are collected on the next call, so none
+    // lingers as a zombie for longer than one click. Only our own children
+    // are waited for, never the host's.
+    static std::vector<pid_t> launched;
+    launched.erase (std::remove_if (launched.begin(), launched.end(),
+                                    [] (pid_t pid) { return waitpid (pid, nullptr, WNOHANG) != 0; }),
+                    launched.end());
 
-    auto process = std::make_unique<juce::ChildProcess>();
+    // posix_spawn rather than fork: safe in a host's multithreaded process,
+    // and it reports a missing launcher instead of failing in the child.
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init (&actions);
+    posix_spawn_file_actions_addopen (&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_addopen (&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen (&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
 
-    if (! process->start (juce::StringArray { "xdg-open", url }, 0))
+    juce::HeapBlock<char> address (url.getNumBytesAsUTF8() + 1);
+    url.copyToUTF8 (address.get(), url.getNumBytesAsUTF8() + 1);
+    char program[] = "xdg-open";
+    char* argv[] = { program, address.get(), nullptr };
+
+    pid_t pid = 0;
+    const auto result = posix_spawnp (&pid, program, &actions, nullptr, argv, environ);
+    posix_spawn_file_actions_destroy (&actions);
+
+    if (result != 0)
         return false;
 
-    launchers.push_back (std::move (process));
+    launched.push_back (pid);
     return true;
 #else
     return juce::URL (url).launchInDefaultBrowser();

@@ -73,3 +73,79 @@ TEST (UrlLauncher, MissingLauncherRefusesQuietly)
 {
     EXPECT_FALSE (UrlLauncher::open ("https://example.org/", nullptr));
 }
+
+#if JUCE_LINUX || JUCE_BSD
+namespace
+{
+/** Puts a stand-in xdg-open first on PATH that writes its argument count and
+    arguments to a file, one per line. */
+class FakeXdgOpen
+{
+public:
+    FakeXdgOpen()
+    {
+        folder.createDirectory();
+        const auto script = folder.getChildFile ("xdg-open");
+        script.replaceWithText ("#!/bin/sh\n"
+                                "printf '%s\\n' \"$#\" \"$@\" > \""
+                                    + record.getFullPathName() + ".part\"\n" + "mv \"" + record.getFullPathName()
+                                    + ".part\" \"" + record.getFullPathName() + "\"\n",
+                                false, false, "\n");
+        script.setExecutePermission (true);
+        oldPath = juce::SystemStats::getEnvironmentVariable ("PATH", {});
+        setenv ("PATH", (folder.getFullPathName() + ":" + oldPath).toRawUTF8(), 1);
+    }
+
+    ~FakeXdgOpen()
+    {
+        setenv ("PATH", oldPath.toRawUTF8(), 1);
+        folder.deleteRecursively();
+    }
+
+    /** The recorded lines, once the stand-in has run. */
+    juce::StringArray waitForRecord() const
+    {
+        for (int i = 0; i < 500 && ! record.existsAsFile(); ++i) // up to 5 s
+            juce::Thread::sleep (10);
+
+        juce::StringArray lines;
+        record.readLines (lines);
+        lines.removeEmptyStrings (false);
+        return lines;
+    }
+
+    juce::File folder {
+        juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("selmo-launcher", {})
+    };
+    juce::File record { folder.getChildFile ("record.txt") };
+
+private:
+    juce::String oldPath;
+};
+} // namespace
+
+TEST (UrlLauncher, SystemLauncherPassesTheAddressAsOneArgumentWithoutAShell)
+{
+    FakeXdgOpen fake;
+    const juce::String url ("https://example.org/?a=1;touch${IFS}x&b='$(id)'#`");
+    ASSERT_FALSE (UrlLauncher::isAcceptable (url)); // the backquote alone is refused
+
+    const juce::String tricky ("https://example.org/?a=1;touch&b='$(id)'(x)");
+    ASSERT_TRUE (UrlLauncher::isAcceptable (tricky));
+    ASSERT_TRUE (UrlLauncher::launchWithSystem (tricky));
+    EXPECT_EQ (fake.waitForRecord(), (juce::StringArray { "1", tricky }));
+    EXPECT_FALSE (juce::File::getCurrentWorkingDirectory().getChildFile ("touch").exists());
+}
+
+TEST (UrlLauncher, MissingSystemLauncherIsReported)
+{
+    const auto oldPath = juce::SystemStats::getEnvironmentVariable ("PATH", {});
+    const auto empty =
+        juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("selmo-empty", {});
+    empty.createDirectory();
+    setenv ("PATH", empty.getFullPathName().toRawUTF8(), 1);
+    EXPECT_FALSE (UrlLauncher::launchWithSystem ("https://example.org/"));
+    setenv ("PATH", oldPath.toRawUTF8(), 1);
+    empty.deleteRecursively();
+}
+#endif
