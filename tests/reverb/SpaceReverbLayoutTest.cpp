@@ -10,6 +10,7 @@
 #include <random>
 #include <sstream>
 #include <sys/resource.h>
+#include <thread>
 
 using vrb::SpaceReverb;
 
@@ -277,4 +278,25 @@ TEST (SpaceReverbLayout, AConfigurationBeyondThePlanStaysInsideTheBuffersAndFini
     for (size_t i = 0; i < a.size(); ++i)
         difference = std::max (difference, double (std::abs (a[i] - c[i])));
     EXPECT_LT (difference, 1e-3); // modulation phases differ, the space does not
+}
+
+TEST (SpaceReverbLayout, InstancesPreparedOnSeveralThreadsAtOnceSoundAlike)
+{
+    // The first preparations of a process build the shared tables and seeds; instances that
+    // arrive meanwhile wait for them and end up with the same layout.
+    constexpr int kThreads = 4;
+    std::vector<reverb_fixture::Response> responses (kThreads);
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t)
+        threads.emplace_back (
+            [&responses, t]
+            {
+                SpaceReverb reverb;
+                reverb.prepare (t % 2 == 0 ? 48000.0 : 48000.4, 512); // both round to 48 kHz
+                responses[static_cast<size_t> (t)] = reverb_fixture::renderImpulse (reverb, SpaceReverb::kConfigs[14]);
+            });
+    for (auto& thread : threads)
+        thread.join();
+    for (int t = 1; t < kThreads; ++t)
+        EXPECT_EQ (reverb_fixture::digest (responses[static_cast<size_t> (t)]), reverb_fixture::digest (responses[0]));
 }
