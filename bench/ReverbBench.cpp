@@ -126,7 +126,9 @@ void BM_ReverbSpaceChange (benchmark::State& state)
 
 void BM_ReverbBlockWithSpaceChange (benchmark::State& state)
 {
-    // The worst block: a space change, a clear and the block's rendering together.
+    // The worst block: a space change, a clear and the block's rendering together, for a
+    // host block of state.range (0) samples.
+    const int block = static_cast<int> (state.range (0));
     RunningReverb running (SpaceReverb::kConfigs[14]);
     size_t next = 0;
     for (auto _ : state)
@@ -134,9 +136,11 @@ void BM_ReverbBlockWithSpaceChange (benchmark::State& state)
         next = (next + 1) % std::size (kSpaces);
         running.reverb.applyConfigBody (kSpaces[next].config);
         running.reverb.clearBuffers();
-        running.renderBlock();
+        running.reverb.processWet (running.input.data(), running.input.data(), running.left.data(),
+                                   running.right.data(), block);
+        benchmark::DoNotOptimize (running.left.data());
     }
-    reportRealTime (state, static_cast<double> (state.iterations()));
+    reportRealTime (state, static_cast<double> (state.iterations()) * block / kBlock);
 }
 
 void BM_ReverbPrepare (benchmark::State& state)
@@ -154,5 +158,5 @@ BENCHMARK (BM_ReverbCopyBaseline);
 BENCHMARK (BM_ReverbProcess)->DenseRange (0, static_cast<int> (std::size (kSpaces)) - 1);
 BENCHMARK (BM_ReverbClearBuffers);
 BENCHMARK (BM_ReverbSpaceChange);
-BENCHMARK (BM_ReverbBlockWithSpaceChange);
+BENCHMARK (BM_ReverbBlockWithSpaceChange)->Arg (64)->Arg (kBlock);
 BENCHMARK (BM_ReverbPrepare)->Arg (0)->Arg (1)->Unit (benchmark::kMillisecond);
