@@ -18,6 +18,10 @@ void SelmoProcessor::processBlockInternal (juce::AudioBuffer<float>& buffer, boo
 {
     const int numSamples = buffer.getNumSamples();
 
+    // A reset that the message thread asked for (preset load or import) runs here,
+    // on the audio thread, before anything of this block reaches the echo.
+    echo.serviceResetRequest();
+
     // 1-3: snapshot and block-level conversions.
     const auto params = parameters.readBlockStart();
     chooseVoicing (params);
@@ -36,14 +40,15 @@ void SelmoProcessor::processBlockInternal (juce::AudioBuffer<float>& buffer, boo
 
     // 13-14: the motion pass into the work buffer.
     const int startCount = controlCounter;
-    runMotionPass (buffer, params, numSamples);
+    const bool anyActive = runMotionPass (buffer, params, numSamples);
 
     // 15: colour.
-    saturator.process (wetBuffer.getWritePointer (0), wetBuffer.getWritePointer (1), numSamples,
-                       parameters.raw (selmo::ParamIndex::color) * 0.01f);
+    runSaturation (params, anyActive, numSamples);
 
-    // 16-17: echo requests from other threads, then Doppler and echo back into the host buffer.
-    echo.serviceResetRequest();
+    // 16: save echo settings and the echo time on display.
+    configureSaveEcho (params);
+
+    // 17: Doppler, keeper's touch and echo, back into the host buffer.
     runSecondPass (buffer, params, startCount, numSamples);
 
     // 19: panic reset, limiter and output level.
@@ -138,18 +143,30 @@ void SelmoProcessor::runSecondPass (juce::AudioBuffer<float>& buffer, const selm
     const float* wetR = wetBuffer.getReadPointer (1);
     float* outL = buffer.getWritePointer (0);
     float* outR = buffer.getWritePointer (1);
-    const float depth = p.dopplerRange * p.power * p.mix;
+    const float dopplerDepth = p.dopplerRange * p.power * p.mix;
+    const float touchLevel = selmo::KeeperTouch::levelFor (p.save, p.mix);
+    const float keeperPosition = effectiveKeeperPosition (p);
     int counter = startCount;
 
     for (int i = 0; i < numSamples; ++i)
     {
+        const float t = positionBuffer[(size_t) i];
         if (counter == 0)
-            doppler.updateTarget (0.0f, envelopeBuffer[(size_t) i] * depth);
+        {
+            const float velocity = 0.0f;
+            doppler.updateTarget (velocity, envelopeBuffer[(size_t) i] * dopplerDepth);
+        }
 
         float l = wetL[i];
         float r = wetR[i];
         doppler.processSample (l, r);
-        echo.processSample (l, r);
+        const float touch = keeperTouch.process (t, touchLevel, keeperPosition);
+        l *= touch;
+        r *= touch;
+
+        const auto sends = echo.processSample (l, r, t);
+        juce::ignoreUnused (sends); // the reverb sends of this sample
+
         guardSample (l, r, p.mix);
         outL[i] = l;
         outR[i] = r;

@@ -6,11 +6,15 @@
 #include "Parameters.h"
 #include "dsp/DeflectionEcho.h"
 #include "dsp/FixedStereoDelay.h"
+#include "dsp/KeeperTouch.h"
+#include "dsp/LoudnessCompensation.h"
 #include "dsp/LowAnchor.h"
 #include "dsp/MicroDoppler.h"
 #include "dsp/OutputStage.h"
 #include "dsp/ReverbRouting.h"
+#include "dsp/SaturationFits.h"
 #include "dsp/Saturator.h"
+#include "dsp/SaveEchoTime.h"
 #include "dsp/SelmoFilter.h"
 #include "dsp/SelmoLFO.h"
 #include "dsp/StereoLookaheadLimiter.h"
@@ -96,6 +100,12 @@ private:
     void sanitiseInput (juce::AudioBuffer<float>& buffer, int numSamples) noexcept;
     void growWorkArrays (int numSamples);
     bool runMotionPass (const juce::AudioBuffer<float>& buffer, const selmo::BlockParameters&, int numSamples) noexcept;
+    void runSaturation (const selmo::BlockParameters&, bool anyActive, int numSamples) noexcept;
+    void configureSaveEcho (const selmo::BlockParameters&) noexcept;
+    float saveEchoLevel (const selmo::BlockParameters&) const noexcept;
+    double saveSyncTempo() noexcept;
+    float effectiveKeeperPosition (const selmo::BlockParameters&) const noexcept;
+    bool keeperSavesThisCycle() const noexcept;
     void runSecondPass (juce::AudioBuffer<float>& buffer, const selmo::BlockParameters&, int startCount,
                         int numSamples) noexcept;
     void runReverbs (juce::AudioBuffer<float>& buffer, const selmo::BlockParameters&, int numSamples) noexcept;
@@ -117,6 +127,7 @@ private:
 
     selmo::SelmoLFO lfo;
     double sampleRateInUse = 44100.0;
+    double bpm = 120.0; // last tempo the host reported, for the synced echo time
     selmo::SelmoFilter sweepFilter;
     selmo::MicroDoppler doppler;
     selmo::StereoLookaheadLimiter limiter;
@@ -129,6 +140,8 @@ private:
     std::vector<float> positionBuffer, envelopeBuffer;
     int controlCounter = 0;
     std::vector<float> inputPowerBuffer;
+    Delka::Saturation::LoudnessCompensation loudness;
+    selmo::KeeperTouch keeperTouch;
 
     selmo::ReverbRouting reverbs;
     selmo::LowAnchor lowAnchor;

@@ -31,6 +31,9 @@ void SelmoProcessor::prepareToPlay (double sampleRate, int maximumExpectedSample
     badSampleCount = 0;
     panicThreshold = juce::jmax (1, (int) (kPanicSeconds * rate));
     outputStage.reset();
+    bpm = 120.0;
+    loudness.prepare (rate);
+    keeperTouch.prepare (rate);
     echo.prepare (rate);
     reverbs.prepare (rate, maxBlockSize);
     // The dry lows wait for the processed path's Doppler delay so the two line up.

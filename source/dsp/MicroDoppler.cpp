@@ -60,11 +60,26 @@ void MicroDoppler::updateTarget (float velocity, float depth) noexcept
 float MicroDoppler::readCatmullRom (const float* ring, int ringSize, float readPos) noexcept
 {
     const int n = (int) readPos;
-    const float f = readPos - (float) n;
-    const float y0 = ring[(n + ringSize - 1) % ringSize];
-    const float y1 = ring[n % ringSize];
-    const float y2 = ring[(n + 1) % ringSize];
-    const float y3 = ring[(n + 2) % ringSize];
+    return catmullRom (ring, ringSize, n % ringSize, readPos - (float) n);
+}
+
+float MicroDoppler::catmullRom (const float* ring, int ringSize, int n, float f) noexcept
+{
+    float y0, y1, y2, y3;
+    if (n >= 1 && n + 2 < ringSize)
+    {
+        y0 = ring[n - 1];
+        y1 = ring[n];
+        y2 = ring[n + 1];
+        y3 = ring[n + 2];
+    }
+    else
+    {
+        y0 = ring[(n + ringSize - 1) % ringSize];
+        y1 = ring[n % ringSize];
+        y2 = ring[(n + 1) % ringSize];
+        y3 = ring[(n + 2) % ringSize];
+    }
     const float c0 = y1;
     const float c1 = 0.5f * (y2 - y0);
     const float c2 = y0 - 2.5f * y1 + 2.0f * y2 - 0.5f * y3;

@@ -28,6 +28,10 @@ public:
     /** Four-point Catmull-Rom read of a ring at fractional position `readPos` (0 ≤ readPos < size). */
     static float readCatmullRom (const float* ring, int size, float readPos) noexcept;
 
+    /** Catmull-Rom cubic between ring[n] and ring[n + 1] at fraction f (0 ≤ n < size, 0 ≤ f < 1),
+        with both outer neighbours taken round the ring. */
+    static float catmullRom (const float* ring, int size, int n, float f) noexcept;
+
 private:
     double sampleRate = 44100.0;
     int size = 1764; // 40 ms at 44.1 kHz

@@ -1,0 +1,90 @@
+// The colour and the keeper's answer: saturation with loudness matching, and
+// the save echo's block settings. The per-sample Doppler, touch and echo run in
+// the block engine's second pass.
+#include "PluginProcessor.h"
+
+namespace
+{
+constexpr float kPercent = 0.01f;
+constexpr float kFullMix = 100.0f; // percent: the strength at full power and mix
+constexpr float kChanceSaveLevel = 0.7f; // echo level (× mix) of a save won by keeper chance
+constexpr double kMinHostTempo = 1.0; // bpm; slower reports are not taken over
+
+// Quarter-note beats in one cycle of each sync division, "1/1" to "1/32".
+constexpr double kBeatsPerDivision[] { 4.0, 2.0, 3.0, 4.0 / 3.0, 1.0, 1.5, 2.0 / 3.0, 0.5, 0.75, 1.0 / 3.0, 0.25,
+    1.0 / 6.0, 0.125 };
+constexpr int kLastDivision = (int) std::size (kBeatsPerDivision) - 1;
+} // namespace
+
+void SelmoProcessor::runSaturation (const selmo::BlockParameters& p, bool anyActive, int numSamples) noexcept
+{
+    // Silent flights and a zero depth leave the block and every state untouched.
+    const float amount = kFullMix * p.power * p.mix;
+    if (! anyActive || ! (amount > 0.0f) || numSamples <= 0)
+        return;
+
+    float* left = wetBuffer.getWritePointer (0);
+    float* right = wetBuffer.getWritePointer (1);
+    Delka::Saturation::LoudnessCompensation::measureInputPower (left, right, inputPowerBuffer.data(), numSamples);
+    saturator.setBlockSettings (amount, parameters.raw (selmo::ParamIndex::color));
+    saturator.process (left, right, numSamples);
+    loudness.apply (left, right, inputPowerBuffer.data(), numSamples);
+}
+
+double SelmoProcessor::saveSyncTempo() noexcept
+{
+    if (auto* head = getPlayHead())
+        if (const auto position = head->getPosition())
+            if (const auto hostBpm = position->getBpm())
+                if (std::isfinite (*hostBpm) && *hostBpm > kMinHostTempo)
+                    bpm = *hostBpm;
+    return bpm;
+}
+
+float SelmoProcessor::saveEchoLevel (const selmo::BlockParameters& p) const noexcept
+{
+    using namespace selmo::ParamIndex;
+    // Only the upper half of Save opens the echo; the lower half is the keeper's touch.
+    const float opened = juce::jlimit (0.0f, 1.0f, (p.save - 0.5f) * 2.0f) * p.mix;
+    float level = opened;
+    if (parameters.raw (keeperChance) > 0.0f && keeperSavesThisCycle())
+        level = juce::jmax (kChanceSaveLevel * p.mix, opened);
+    return level * parameters.raw (saveLevel) * kPercent;
+}
+
+void SelmoProcessor::configureSaveEcho (const selmo::BlockParameters& p) noexcept
+{
+    using namespace selmo::ParamIndex;
+    const auto& profile = selmo::keeperProfileFor (parameters.choice (keeper));
+
+    selmo::SaveEchoTimeInputs timing;
+    timing.mode = parameters.choice (saveTimeMode);
+    timing.speedHz = p.speed;
+    timing.keeperPosition = effectiveKeeperPosition (p);
+    timing.freeMs = parameters.raw (saveTime);
+    if (timing.mode == (int) selmo::SaveTimeMode::sync)
+    {
+        timing.tempoBpm = saveSyncTempo();
+        timing.beatsPerCycle = kBeatsPerDivision[juce::jlimit (0, kLastDivision, parameters.choice (saveSyncDiv))];
+    }
+    const float seconds = selmo::saveEchoTimeSeconds (profile, timing);
+
+    selmo::DeflectionEcho::Settings settings;
+    settings.level = saveEchoLevel (p);
+    settings.profile = profile;
+    settings.timeSeconds = seconds;
+    settings.feedbackPercent = parameters.raw (saveFeedback);
+    settings.tonePercent = parameters.raw (saveTone);
+    settings.shimmerSemitones = parameters.raw (shimmerPitch);
+    settings.widthPercent = parameters.raw (width);
+    echo.setBlockSettings (settings);
+
+    uiSaveTime = seconds;
+}
+
+float SelmoProcessor::effectiveKeeperPosition (const selmo::BlockParameters& p) const noexcept
+{
+    return p.keeperPos * kPercent;
+}
+
+bool SelmoProcessor::keeperSavesThisCycle() const noexcept { return true; }
