@@ -49,6 +49,38 @@ void BM_ProcessBlockDefaults (benchmark::State& state)
     runProcessBlock (state, [] (SelmoProcessor&) {});
 }
 
+void setParameter (SelmoProcessor& processor, const char* id, float realValue)
+{
+    if (auto* parameter = processor.apvts.getParameter (id))
+        parameter->setValueNotifyingHost (parameter->convertTo0to1 (realValue));
+}
+
+/** Each saturation voicing at full strength and half colour (argument: voicing choice 1..5). */
+void BM_ProcessBlockVoicing (benchmark::State& state)
+{
+    static const char* const names[] { "Auto", "Luminescent", "Iridescent", "Radiant", "Luster", "Dark Essence" };
+    const auto voicing = (int) state.range (0);
+    state.SetLabel (names[voicing]);
+    runProcessBlock (state, [voicing] (SelmoProcessor& p)
+        {
+        setParameter (p, "power", 100.0f);
+        setParameter (p, "color", 50.0f);
+        setParameter (p, "voicing", (float) voicing); });
+}
+
+/** Each keeper with its save echo running and feeding back (argument: keeper choice 0..4). */
+void BM_ProcessBlockKeeper (benchmark::State& state)
+{
+    static const char* const names[] { "Classic", "Wall", "Turbo", "Bounce", "Phantom" };
+    const auto keeper = (int) state.range (0);
+    state.SetLabel (names[keeper]);
+    runProcessBlock (state, [keeper] (SelmoProcessor& p)
+        {
+        setParameter (p, "save", 100.0f);
+        setParameter (p, "saveFeedback", 60.0f);
+        setParameter (p, "keeper", (float) keeper); });
+}
+
 void BM_CopyBaseline (benchmark::State& state)
 {
     juce::AudioBuffer<float> input (2, kBlock), buffer (2, kBlock);
@@ -62,5 +94,7 @@ void BM_CopyBaseline (benchmark::State& state)
 
 BENCHMARK (BM_CopyBaseline);
 BENCHMARK (BM_ProcessBlockDefaults);
+BENCHMARK (BM_ProcessBlockVoicing)->DenseRange (1, 5);
+BENCHMARK (BM_ProcessBlockKeeper)->DenseRange (0, 4);
 
 BENCHMARK_MAIN();

@@ -123,7 +123,11 @@ void DeflectionEcho::setBlockSettings (const Settings& s) noexcept
 double DeflectionEcho::wrappedReadPosition (float delay) const noexcept
 {
     // Any delay lands inside the ring: it is limited to the ring's length before it is wrapped once.
-    const double d = std::clamp ((double) delay, 0.0, (double) size - 1.0);
+    double d = delay;
+    if (! (d >= 0.0))
+        d = 0.0; // also a not-a-number delay
+    else if (d > (double) size - 1.0)
+        d = (double) size - 1.0;
     const double r = (double) writeIndex - d;
     return r < 0.0 ? r + (double) size : r;
 }
