@@ -61,11 +61,13 @@ void BM_ProcessBlockVoicing (benchmark::State& state)
     static const char* const names[] { "Auto", "Luminescent", "Iridescent", "Radiant", "Luster", "Dark Essence" };
     const auto voicing = (int) state.range (0);
     state.SetLabel (names[voicing]);
-    runProcessBlock (state, [voicing] (SelmoProcessor& p)
-        {
-        setParameter (p, "power", 100.0f);
-        setParameter (p, "color", 50.0f);
-        setParameter (p, "voicing", (float) voicing); });
+    runProcessBlock (state,
+                     [voicing] (SelmoProcessor& p)
+                     {
+                         setParameter (p, "power", 100.0f);
+                         setParameter (p, "color", 50.0f);
+                         setParameter (p, "voicing", (float) voicing);
+                     });
 }
 
 /** Each keeper with its save echo running and feeding back (argument: keeper choice 0..4). */
@@ -74,11 +76,13 @@ void BM_ProcessBlockKeeper (benchmark::State& state)
     static const char* const names[] { "Classic", "Wall", "Turbo", "Bounce", "Phantom" };
     const auto keeper = (int) state.range (0);
     state.SetLabel (names[keeper]);
-    runProcessBlock (state, [keeper] (SelmoProcessor& p)
-        {
-        setParameter (p, "save", 100.0f);
-        setParameter (p, "saveFeedback", 60.0f);
-        setParameter (p, "keeper", (float) keeper); });
+    runProcessBlock (state,
+                     [keeper] (SelmoProcessor& p)
+                     {
+                         setParameter (p, "save", 100.0f);
+                         setParameter (p, "saveFeedback", 60.0f);
+                         setParameter (p, "keeper", (float) keeper);
+                     });
 }
 
 void BM_CopyBaseline (benchmark::State& state)

@@ -11,8 +11,8 @@ constexpr float kChanceSaveLevel = 0.7f; // echo level (× mix) of a save won by
 constexpr double kMinHostTempo = 1.0; // bpm; slower reports are not taken over
 
 // Quarter-note beats in one cycle of each sync division, "1/1" to "1/32".
-constexpr double kBeatsPerDivision[] { 4.0, 2.0, 3.0, 4.0 / 3.0, 1.0, 1.5, 2.0 / 3.0, 0.5, 0.75, 1.0 / 3.0, 0.25,
-    1.0 / 6.0, 0.125 };
+constexpr double kBeatsPerDivision[] { 4.0, 2.0,  3.0,       4.0 / 3.0, 1.0,       1.5,  2.0 / 3.0,
+                                       0.5, 0.75, 1.0 / 3.0, 0.25,      1.0 / 6.0, 0.125 };
 constexpr int kLastDivision = (int) std::size (kBeatsPerDivision) - 1;
 } // namespace
 

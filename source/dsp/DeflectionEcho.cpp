@@ -271,7 +271,7 @@ DeflectionEcho::Sends DeflectionEcho::processSample (float& left, float& right, 
     const float fL = ((1.0f - q) * yL + q * yR) * feedback;
     const float fR = ((1.0f - q) * yR + q * yL) * feedback;
     writeAndAdvance (left + softClip (std::clamp (fL, -kFeedbackLimit, kFeedbackLimit)),
-        right + softClip (std::clamp (fR, -kFeedbackLimit, kFeedbackLimit)));
+                     right + softClip (std::clamp (fR, -kFeedbackLimit, kFeedbackLimit)));
 
     const float w = stereoWidth;
     const float trim = w <= 1.0f ? 1.0f : 1.0f / (1.0f + kWideningTrim * (w - 1.0f));

@@ -48,8 +48,8 @@ float KeeperTouch::process (float t, float level, float keeperPosition) noexcept
     if (t >= 0.0f)
     {
         // Only an upward pass fires: the wrap from the end of a flight back to 0 does not.
-        const bool passed = level > kMinLevel && previousPosition >= 0.0f && previousPosition < keeperPosition
-                            && t >= keeperPosition;
+        const bool passed =
+            level > kMinLevel && previousPosition >= 0.0f && previousPosition < keeperPosition && t >= keeperPosition;
         if (passed)
         {
             touchAmount = 1.0f;

@@ -36,7 +36,7 @@ void LoudnessCompensation::reset() noexcept
 }
 
 void LoudnessCompensation::measureInputPower (const float* left, const float* right, float* power,
-    int numSamples) noexcept
+                                              int numSamples) noexcept
 {
     for (int i = 0; i < numSamples; ++i)
         power[i] = (float) std::min (framePower (left[i], right[i]), kMaxPower);

@@ -35,12 +35,12 @@ void Saturator::setBlockSettings (float amountPercent, float colourPercent) noex
 }
 
 void Saturator::interpolateRecord (int voicing, int brightness, float amountPercent,
-    float (&destination)[kRecordSlots]) noexcept
+                                   float (&destination)[kRecordSlots]) noexcept
 {
     using Fits::FITS;
     using Fits::PROCESS_BUCKETS;
-    const auto& variants = FITS[std::clamp (voicing, 0, Fits::kNumVoicings - 1)]
-                               [std::clamp (brightness, 0, Fits::kNumBrightness - 1)];
+    const auto& variants =
+        FITS[std::clamp (voicing, 0, Fits::kNumVoicings - 1)][std::clamp (brightness, 0, Fits::kNumBrightness - 1)];
 
     // Below the first strength the first fit is used as it is, not faded towards a straight line.
     if (! (amountPercent > PROCESS_BUCKETS[0]) || amountPercent >= PROCESS_BUCKETS[Fits::kNumBuckets - 1])

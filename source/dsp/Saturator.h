@@ -26,7 +26,7 @@ public:
 
     /** Pole and coefficients (slots 0..12) for a voicing, a brightness and a strength in percent. */
     static void interpolateRecord (int voicing, int brightness, float amountPercent,
-        float (&destination)[Fits::kFirstCoefficient + Fits::kNumCoefficients]) noexcept;
+                                   float (&destination)[Fits::kFirstCoefficient + Fits::kNumCoefficients]) noexcept;
 
     /** Soft clip: a Padé tanh scaled so that its output reaches ±0.9 at ±2.7 and stays there. */
     static float clip (float x) noexcept;

@@ -16,8 +16,8 @@ namespace
     float flightSeconds (const KeeperProfile& profile, const SaveEchoTimeInputs& in) noexcept
     {
         const float period = in.speedHz > kSlowestSpeed ? 1.0f / in.speedHz : 1.0f;
-        const float time = profile.timeFactor * in.keeperPosition
-                           * std::clamp (period, kMinFlightSeconds, kMaxFlightSeconds);
+        const float time =
+            profile.timeFactor * in.keeperPosition * std::clamp (period, kMinFlightSeconds, kMaxFlightSeconds);
         return std::clamp (time, profile.minMs / 1000.0f, profile.maxMs / 1000.0f);
     }
 

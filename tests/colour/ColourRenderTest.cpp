@@ -68,18 +68,14 @@ TEST_P (Voicing, OnlyTheAsymmetricCurveAddsEvenHarmonics)
         EXPECT_LT (measure::decibels (second / fundamental), -100.0);
 }
 
-INSTANTIATE_TEST_SUITE_P (Colour, Voicing,
-    ::testing::Values (VoicingCase { "Luminescent", 1, 1, false },
-        VoicingCase { "Iridescent", 2, 1, false },
-        VoicingCase { "Radiant", 3, 1, true },
-        VoicingCase { "Luster", 4, 1, false },
-        VoicingCase { "DarkEssence", 5, 1, false },
-        VoicingCase { "AutoDawn", 0, 0, false },
-        VoicingCase { "AutoNoon", 0, 1, false },
-        VoicingCase { "AutoDusk", 0, 2, true },
-        VoicingCase { "AutoNight", 0, 3, false }),
-    [] (const auto& caseInfo)
-    { return std::string (caseInfo.param.name); });
+INSTANTIATE_TEST_SUITE_P (
+    Colour, Voicing,
+    ::testing::Values (VoicingCase { "Luminescent", 1, 1, false }, VoicingCase { "Iridescent", 2, 1, false },
+                       VoicingCase { "Radiant", 3, 1, true }, VoicingCase { "Luster", 4, 1, false },
+                       VoicingCase { "DarkEssence", 5, 1, false }, VoicingCase { "AutoDawn", 0, 0, false },
+                       VoicingCase { "AutoNoon", 0, 1, false }, VoicingCase { "AutoDusk", 0, 2, true },
+                       VoicingCase { "AutoNight", 0, 3, false }),
+    [] (const auto& caseInfo) { return std::string (caseInfo.param.name); });
 
 TEST_F (ProcessorFixture, AnIdleKickBlockIsNotColouredEvenWithEveryDepthUp)
 {

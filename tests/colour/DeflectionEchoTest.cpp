@@ -27,7 +27,7 @@ TEST (DeflectionEcho, IdlePathBoundsWhatItRecordsLikeTheFullPath)
     echo.setBlockSettings (silentClassic());
 
     const float inputs[] { 100.0f, -1.0e30f, std::numeric_limits<float>::infinity(),
-        std::numeric_limits<float>::quiet_NaN(), 3.5f };
+                           std::numeric_limits<float>::quiet_NaN(), 3.5f };
     for (float x : inputs)
     {
         float l = x, r = -x;
@@ -56,9 +56,17 @@ TEST (DeflectionEcho, ReadsAtAnyDelayStayInsideTheRing)
         echo.processSample (l, r, kFlying);
     }
 
-    const float delays[] { -5.0f, 0.0f, 0.5f, 1.0f, (float) size - 3.0f, (float) size - 1.0f, (float) size,
-        (float) size + 0.75f, 1.0e9f, std::numeric_limits<float>::infinity(),
-        std::numeric_limits<float>::quiet_NaN() };
+    const float delays[] { -5.0f,
+                           0.0f,
+                           0.5f,
+                           1.0f,
+                           (float) size - 3.0f,
+                           (float) size - 1.0f,
+                           (float) size,
+                           (float) size + 0.75f,
+                           1.0e9f,
+                           std::numeric_limits<float>::infinity(),
+                           std::numeric_limits<float>::quiet_NaN() };
     for (float d : delays)
         for (int channel = 0; channel < 2; ++channel)
         {

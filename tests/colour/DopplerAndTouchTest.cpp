@@ -53,16 +53,12 @@ TEST (MicroDoppler, PitchFollowsTheRateAtWhichTheVelocityMovesTheDelay)
     // The velocity sweeps from −1 to 1 over one second, so at full depth the delay grows
     // by 0.8 × 2 centre delays per second and the read head falls behind: pitch drops.
     const int length = (int) kRate;
-    const auto out = dopplerOf ([length] (int i)
-        { return -1.0f + 2.0f * (float) i / (float) length; },
-        1.0f, length);
+    const auto out = dopplerOf ([length] (int i) { return -1.0f + 2.0f * (float) i / (float) length; }, 1.0f, length);
     const double delayGrowth = 0.8 * 2.0 * 288.0 / kRate; // samples of delay per sample
     const double hz = measure::dominantFrequency (out.data() + 12000, 24000, kRate, 900.0, 1100.0);
     EXPECT_NEAR (hz, 1000.0 * (1.0 - delayGrowth), 0.3);
 
-    const auto steady = dopplerOf ([] (int)
-        { return 0.6f; },
-        1.0f, length);
+    const auto steady = dopplerOf ([] (int) { return 0.6f; }, 1.0f, length);
     EXPECT_NEAR (measure::dominantFrequency (steady.data() + 12000, 24000, kRate, 900.0, 1100.0), 1000.0, 0.3);
 }
 

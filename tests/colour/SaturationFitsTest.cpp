@@ -30,7 +30,7 @@ std::vector<RecordIndex> allRecords()
 
 // The six records that are measured fits; they are carried exactly.
 const std::set<std::tuple<int, int, int>> kMeasured { { 0, 0, 0 }, { 0, 0, 3 }, { 1, 1, 0 },
-    { 2, 0, 2 }, { 3, 0, 3 }, { 4, 2, 1 } };
+                                                      { 2, 0, 2 }, { 3, 0, 3 }, { 4, 2, 1 } };
 
 bool isMeasured (const RecordIndex& r) { return kMeasured.count ({ r.voicing, r.brightness, r.bucket }) > 0; }
 
@@ -39,7 +39,7 @@ bool isMeasured (const RecordIndex& r) { return kMeasured.count ({ r.voicing, r.
 bool isReachable (const RecordIndex& r)
 {
     static const std::set<std::pair<int, int>> reachable { { 0, 1 }, { 1, 1 }, { 2, 1 }, { 3, 1 }, { 4, 1 },
-        { 3, 2 }, { 0, 2 }, { 2, 0 }, { 4, 0 } };
+                                                           { 3, 2 }, { 0, 2 }, { 2, 0 }, { 4, 0 } };
     return reachable.count ({ r.voicing, r.brightness }) > 0;
 }
 
@@ -150,10 +150,10 @@ TEST (SaturationFits, SmallSignalGainGrowsWithTheBucket)
 
 TEST (SaturationFits, CarriesTheMeasuredRecordsExactly)
 {
-    const float radiant[] { 0.725f, 0.0f, 1.4131863f, 0.01643158f, -0.5745312f, 0.34912243f, 5.397568f,
-        -2.9390545f, -21.79122f, 4.973277f, 23.170876f, 0.0f, 0.0f };
-    const float darkEssence[] { 0.3f, 0.0f, 1.4074496f, 0.0f, 0.020817492f, 0.0f, -1.2623224f, 0.0f,
-        0.0136361085f, 0.0f, -1.5792056f, 0.0f, 3.9774716f };
+    const float radiant[] { 0.725f,      0.0f,       1.4131863f, 0.01643158f, -0.5745312f, 0.34912243f, 5.397568f,
+                            -2.9390545f, -21.79122f, 4.973277f,  23.170876f,  0.0f,        0.0f };
+    const float darkEssence[] { 0.3f, 0.0f,          1.4074496f, 0.0f,        0.020817492f, 0.0f,      -1.2623224f,
+                                0.0f, 0.0136361085f, 0.0f,       -1.5792056f, 0.0f,         3.9774716f };
     for (int slot = 0; slot < 13; ++slot)
     {
         EXPECT_EQ (Fits::FITS[2][0][2][slot], radiant[slot]) << slot;

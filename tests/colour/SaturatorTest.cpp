@@ -38,17 +38,17 @@ TEST_P (RecordAtStrength, IsTheBucketsMixedByTheDistanceBetweenTheirStrengths)
         const float* upper = Fits::FITS[voicing][1][std::min (s.lowerBucket + 1, Fits::kNumBuckets - 1)];
         for (int slot = 0; slot < 13; ++slot)
             EXPECT_NEAR (record[slot], (1.0f - s.weightOfUpper) * lower[slot] + s.weightOfUpper * upper[slot],
-                1.0e-6f * (1.0f + std::abs (lower[slot]) + std::abs (upper[slot])))
+                         1.0e-6f * (1.0f + std::abs (lower[slot]) + std::abs (upper[slot])))
                 << "voicing " << voicing << " slot " << slot;
     }
 }
 
 INSTANTIATE_TEST_SUITE_P (Saturator, RecordAtStrength,
-    ::testing::Values (Strength { 0.5f, 0, 0.0f }, // a weak setting keeps the first fit whole
-        Strength { 10.0f, 0, 0.0f }, Strength { 25.0f, 0, 0.0f },
-        Strength { 37.5f, 0, 0.5f }, Strength { 50.0f, 0, 1.0f },
-        Strength { 62.5f, 1, 0.5f }, Strength { 90.0f, 2, 0.6f },
-        Strength { 100.0f, 3, 0.0f }, Strength { 150.0f, 3, 0.0f }));
+                          ::testing::Values (Strength { 0.5f, 0, 0.0f }, // a weak setting keeps the first fit whole
+                                             Strength { 10.0f, 0, 0.0f }, Strength { 25.0f, 0, 0.0f },
+                                             Strength { 37.5f, 0, 0.5f }, Strength { 50.0f, 0, 1.0f },
+                                             Strength { 62.5f, 1, 0.5f }, Strength { 90.0f, 2, 0.6f },
+                                             Strength { 100.0f, 3, 0.0f }, Strength { 150.0f, 3, 0.0f }));
 
 TEST (Saturator, ClipperIsFlatAtNineTenthsBeyondTwoPointSeven)
 {

@@ -87,23 +87,22 @@ TEST_P (EchoTime, EchoPeakArrivesAtTheSetTimeAfterTheLatency)
 }
 
 // Flight times: speed 2 Hz (a 0.5 s flight) with the keeper at 64 % of it, scaled and bounded per keeper.
-INSTANTIATE_TEST_SUITE_P (
-    Keepers, EchoTime,
-    ::testing::Values (TimeCase { "FlightClassic", 0, 0, 300.0f, 7, 0.0, 0.32 },
-        TimeCase { "FlightWall", 1, 0, 300.0f, 7, 0.0, 0.016 },
-        TimeCase { "FlightTurbo", 2, 0, 300.0f, 7, 0.0, 0.112 },
-        TimeCase { "FlightBounce", 3, 0, 300.0f, 7, 0.0, 0.32 },
-        TimeCase { "FlightPhantom", 4, 0, 300.0f, 7, 0.0, 0.544 },
-        TimeCase { "FreeShortest", 0, 1, 10.0f, 7, 0.0, 0.01 },
-        TimeCase { "FreeTurbo", 2, 1, 700.0f, 7, 0.0, 0.7 },
-        TimeCase { "FreeLongest", 0, 1, 1500.0f, 7, 0.0, 1.5 },
-        TimeCase { "FreeLongestPhantom", 4, 1, 1500.0f, 7, 0.0, 1.5 },
-        TimeCase { "SyncEighthAt100", 0, 2, 300.0f, 7, 100.0, 0.3 },
-        TimeCase { "SyncQuarterAt90", 3, 2, 300.0f, 4, 90.0, 2.0 / 3.0 },
-        TimeCase { "SyncWithoutHostTempo", 0, 2, 300.0f, 7, 0.0, 0.25 },
-        TimeCase { "SyncWholeNoteIsCappedByTheRing", 0, 2, 300.0f, 0, 120.0, 1.5 }),
-    [] (const auto& caseInfo)
-    { return std::string (caseInfo.param.name); });
+INSTANTIATE_TEST_SUITE_P (Keepers, EchoTime,
+                          ::testing::Values (TimeCase { "FlightClassic", 0, 0, 300.0f, 7, 0.0, 0.32 },
+                                             TimeCase { "FlightWall", 1, 0, 300.0f, 7, 0.0, 0.016 },
+                                             TimeCase { "FlightTurbo", 2, 0, 300.0f, 7, 0.0, 0.112 },
+                                             TimeCase { "FlightBounce", 3, 0, 300.0f, 7, 0.0, 0.32 },
+                                             TimeCase { "FlightPhantom", 4, 0, 300.0f, 7, 0.0, 0.544 },
+                                             TimeCase { "FreeShortest", 0, 1, 10.0f, 7, 0.0, 0.01 },
+                                             TimeCase { "FreeTurbo", 2, 1, 700.0f, 7, 0.0, 0.7 },
+                                             TimeCase { "FreeLongest", 0, 1, 1500.0f, 7, 0.0, 1.5 },
+                                             TimeCase { "FreeLongestPhantom", 4, 1, 1500.0f, 7, 0.0, 1.5 },
+                                             TimeCase { "SyncEighthAt100", 0, 2, 300.0f, 7, 100.0, 0.3 },
+                                             TimeCase { "SyncQuarterAt90", 3, 2, 300.0f, 4, 90.0, 2.0 / 3.0 },
+                                             TimeCase { "SyncWithoutHostTempo", 0, 2, 300.0f, 7, 0.0, 0.25 },
+                                             TimeCase { "SyncWholeNoteIsCappedByTheRing", 0, 2, 300.0f, 0, 120.0,
+                                                        1.5 }),
+                          [] (const auto& caseInfo) { return std::string (caseInfo.param.name); });
 
 TEST_F (SaveEcho, SyncKeepsTheLastHostTempoWhenTheHostStopsReportingIt)
 {
@@ -230,8 +229,8 @@ TEST_P (Shimmer, PhantomEchoSoundsAtTheShiftedPitch)
 }
 
 INSTANTIATE_TEST_SUITE_P (Phantom, Shimmer,
-    ::testing::Values (ShimmerCase { 12.0f, 2.0 }, ShimmerCase { -12.0f, 0.5 },
-        ShimmerCase { 7.0f, 1.4983 }, ShimmerCase { 0.0f, 1.0 }));
+                          ::testing::Values (ShimmerCase { 12.0f, 2.0 }, ShimmerCase { -12.0f, 0.5 },
+                                             ShimmerCase { 7.0f, 1.4983 }, ShimmerCase { 0.0f, 1.0 }));
 
 TEST_F (SaveEcho, LongestShimmerReturnsAtItsTimeAndPitchAndNotBefore)
 {
@@ -257,7 +256,7 @@ TEST_F (SaveEcho, LongestShimmerReturnsAtItsTimeAndPitchAndNotBefore)
     const auto n = (int) echo.size();
     EXPECT_NEAR (measure::dominantFrequency (echo.data(), n, kRate, 100.0, 2000.0), 2.0 * kToneHz, 0.02 * kToneHz);
     EXPECT_LT (measure::toneAmplitude (echo.data(), n, kToneHz, kRate),
-        0.05 * measure::toneAmplitude (echo.data(), n, 2.0 * kToneHz, kRate));
+               0.05 * measure::toneAmplitude (echo.data(), n, 2.0 * kToneHz, kRate));
 }
 
 TEST_F (SaveEcho, ResetRequestClearsTheEchoAtTheNextBlock)
@@ -281,7 +280,7 @@ TEST_F (SaveEcho, ResetRequestClearsTheEchoAtTheNextBlock)
             requested = true;
         }
         juce::AudioBuffer<float> view (out.getArrayOfWritePointers(), 2, start,
-            juce::jmin (kBlock, out.getNumSamples() - start));
+                                       juce::jmin (kBlock, out.getNumSamples() - start));
         processor->processBlock (view, midi);
     }
     EXPECT_LT (out.getMagnitude (0, requestAt + kBlock, out.getNumSamples() - requestAt - kBlock), 1.0e-6f);
