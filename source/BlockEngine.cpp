@@ -146,6 +146,8 @@ void SelmoProcessor::runSecondPass (juce::AudioBuffer<float>& buffer, const selm
     const float dopplerDepth = p.dopplerRange * p.power * p.mix;
     const float touchLevel = selmo::KeeperTouch::levelFor (p.save, p.mix);
     const float keeperPosition = effectiveKeeperPosition (p);
+    float* sendL = reverbs.sendLeft();
+    float* sendR = reverbs.sendRight();
     int counter = startCount;
 
     for (int i = 0; i < numSamples; ++i)
@@ -165,7 +167,8 @@ void SelmoProcessor::runSecondPass (juce::AudioBuffer<float>& buffer, const selm
         r *= touch;
 
         const auto sends = echo.processSample (l, r, t);
-        juce::ignoreUnused (sends); // the reverb sends of this sample
+        sendL[i] = sends.left;
+        sendR[i] = sends.right;
 
         guardSample (l, r, p.mix);
         outL[i] = l;

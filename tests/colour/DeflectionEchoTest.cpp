@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <limits>
+#include <vector>
 
 namespace
 {
@@ -89,6 +90,31 @@ TEST (DeflectionEcho, RingHoldsTheLongestEchoWithRoomForTheGrainsBehindIt)
         echo.prepare (rate);
         EXPECT_GE ((double) echo.getSize(), 1.5 * rate + echo.getGrainLength() + 3.0) << rate;
     }
+}
+
+TEST (DeflectionEcho, WallAnswersOnceWhateverTheFeedback)
+{
+    DeflectionEcho echo;
+    echo.prepare (48000.0);
+    DeflectionEcho::Settings settings;
+    settings.level = 1.0f;
+    settings.profile = keeperProfileFor (1);
+    settings.timeSeconds = 0.016f;
+    settings.feedbackPercent = 100.0f;
+    echo.setBlockSettings (settings);
+
+    std::vector<float> out (9600);
+    for (size_t i = 0; i < out.size(); ++i)
+    {
+        float l = i == 4800 ? 0.5f : 0.0f, r = l;
+        echo.processSample (l, r, kFlying);
+        out[i] = l;
+    }
+    const size_t slap = 4800 + 768; // 16 ms later
+    EXPECT_GT (out[slap], 0.05f);
+    // Past the slap and its tone filter's tail, nothing comes back: the ring only holds the dry signal.
+    for (size_t i = slap + 400; i < out.size(); ++i)
+        ASSERT_LT (std::abs (out[i]), 1.0e-4f) << i;
 }
 
 TEST (DeflectionEcho, TimeChangesOfTwoMillisecondsOrLessKeepTheHead)

@@ -167,18 +167,6 @@ TEST_F (SaveEcho, FeedbackRepeatsDecayByTheSetAmount)
     }
 }
 
-TEST_F (SaveEcho, WallAnswersOnceWhateverTheFeedback)
-{
-    setParam ("keeper", 1.0f);
-    setParam ("saveFeedback", 100.0f);
-    start();
-    const auto out = render (impulse (kOnset + 9600), kBlock);
-    const int echoAt = dryIndex() + 768; // 16 ms
-    EXPECT_GT (std::abs (out.getSample (0, echoAt)), 0.05f);
-    // Well after the first slap and its tone filter's tail, nothing comes back.
-    EXPECT_LT (out.getMagnitude (0, echoAt + 400, 2000), 1.0e-4f);
-}
-
 TEST_F (SaveEcho, BounceRepeatsAlternateSides)
 {
     setParam ("keeper", 3.0f);
