@@ -155,7 +155,7 @@ void SelmoProcessor::runSecondPass (juce::AudioBuffer<float>& buffer, const selm
         const float t = positionBuffer[(size_t) i];
         if (counter == 0)
         {
-            const float velocity = 0.0f;
+            const float velocity = t >= 0.0f ? trajectory.evaluate (t, p.spin, p.loft).v : 0.0f;
             doppler.updateTarget (velocity, envelopeBuffer[(size_t) i] * dopplerDepth);
         }
 

@@ -62,6 +62,59 @@ TEST (MicroDoppler, PitchFollowsTheRateAtWhichTheVelocityMovesTheDelay)
     EXPECT_NEAR (measure::dominantFrequency (steady.data() + 12000, 24000, kRate, 900.0, 1100.0), 1000.0, 0.3);
 }
 
+struct FlightCase
+{
+    const char* name;
+    float dopplerRange; // percent
+    float loft; // percent
+    double midFlightShift; // relative pitch change at mid-flight
+};
+
+/** A 1 kHz tone through a Saw flight at 2 Hz, with pan and filter out of the way. */
+class DopplerFlight : public ProcessorFixture, public ::testing::WithParamInterface<FlightCase>
+{
+};
+
+TEST_P (DopplerFlight, PitchBendsWithTheVerticalSpeedInsideTheFlight)
+{
+    setParam ("lfoWave", 2.0f);
+    setParam ("speed", 2.0f);
+    setParam ("spin", 0.0f);
+    setParam ("loft", GetParam().loft);
+    setParam ("power", 100.0f);
+    setParam ("mix", 100.0f);
+    setParam ("panRange", 0.0f);
+    setParam ("filterRange", 0.0f);
+    setParam ("voicing", 2.0f); // the gentlest curve; it changes no frequency
+    setParam ("dopplerRange", GetParam().dopplerRange);
+    prepare (kRate, 512);
+
+    const auto out = render (sine (96000, 1000.0, kRate, 0.1f), 512);
+    const int latency = processor->getLatencySamples();
+    // Flights start every 24000 samples; look at the middle tenth of the third one,
+    // where the ball stops rising and starts to fall, and at its first quarter.
+    auto shiftAround = [&] (double flightPosition)
+    {
+        const int centre = (int) ((2.0 + flightPosition) * 24000.0) + latency;
+        const auto window = measure::slice (out, 0, centre - 1200, 2400);
+        return measure::dominantFrequency (window.data(), 2400, kRate, 900.0, 1100.0) / 1000.0 - 1.0;
+    };
+    const double expected = GetParam().midFlightShift;
+    EXPECT_NEAR (shiftAround (0.5), expected, 0.1 * std::abs (expected) + 2.0e-4);
+    // The bend follows how fast the velocity changes: sin(π t) of the arch's slope.
+    EXPECT_NEAR (shiftAround (0.25), expected * std::sin (juce::MathConstants<double>::pi * 0.25),
+                 0.15 * std::abs (expected) + 2.0e-4);
+}
+
+// At loft 0 the arch is sin(π t): its slope, scaled to velocity, is about 0.565 cos(π t), so at
+// mid-flight the delay shrinks by 0.8 × centre delay × 0.565 π × 2 Hz per second and the pitch rises.
+INSTANTIATE_TEST_SUITE_P (
+    Saw, DopplerFlight,
+    ::testing::Values (FlightCase { "FullRange", 100.0f, 0.0f,
+                                    0.8 * 0.006 * 0.5652 * juce::MathConstants<double>::pi * 2.0 },
+                       FlightCase { "NoRange", 0.0f, 0.0f, 0.0 }, FlightCase { "FlatShot", 100.0f, -100.0f, 0.0 }),
+    [] (const auto& caseInfo) { return std::string (caseInfo.param.name); });
+
 TEST (KeeperTouch, LevelOpensBetweenTwelveAndFiftyPercentOfSave)
 {
     EXPECT_EQ (selmo::KeeperTouch::levelFor (0.12f, 1.0f), 0.0f);
