@@ -38,6 +38,13 @@ protected:
     void SetUp() override
     {
         processor = std::make_unique<SelmoProcessor>();
+        openEditor();
+    }
+
+    /** Opens an editor on the processor and waits until its page has loaded. */
+    void openEditor()
+    {
+        webView = nullptr;
         editor.reset (dynamic_cast<SelmoEditor*> (processor->createEditor()));
         ASSERT_NE (editor, nullptr);
         editor->addToDesktop (juce::ComponentPeer::windowHasTitleBar);
@@ -190,6 +197,19 @@ TEST_F (EditorWebView, AdvancedButtonGrowsAndShrinksTheWindow)
     ASSERT_TRUE (waitFor ([this] { return editor->getHeight() == 540; }));
     EXPECT_EQ (evaluate ("document.getElementById('advBtn').textContent === 'ADVANCED \\u25B4'"), juce::var (true))
         << lastError;
+}
+
+TEST_F (EditorWebView, AReopenedEditorStartsClosedWithAFreshPage)
+{
+    evaluate ("document.getElementById('advBtn').click(); window.__before = true; true");
+    ASSERT_TRUE (waitFor ([this] { return editor->getHeight() == 770; }));
+
+    editor.reset();
+    openEditor(); // on the same processor, as a host does when the window reopens
+
+    EXPECT_EQ (editor->getHeight(), 540);
+    EXPECT_EQ (evaluate ("window.__before === undefined"), juce::var (true));
+    EXPECT_EQ (evaluate ("document.getElementById('advPanel').getBoundingClientRect().height"), juce::var (0));
 }
 
 TEST_F (EditorWebView, RelaysFollowTheHostAndThePage)
