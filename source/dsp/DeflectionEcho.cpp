@@ -154,20 +154,23 @@ float DeflectionEcho::readHermite (int channel, float delay) const noexcept
     return MicroDoppler::catmullRom (ring.data(), size, n, f);
 }
 
-float DeflectionEcho::readShimmer (int channel, float delay) const noexcept
+void DeflectionEcho::readShimmer (float delay, float& left, float& right) const noexcept
 {
+    // Three grains a third of a grain apart; their windows are shared by both channels.
     const float third = grainLength / (float) kNumGrains;
-    float sum = 0.0f, weights = 0.0f;
+    float sumL = 0.0f, sumR = 0.0f, weights = 0.0f;
     for (int k = 0; k < kNumGrains; ++k)
     {
         float p = grainPhase + (float) k * third;
         if (p >= grainLength)
             p -= grainLength;
         const float w = 0.5f - 0.5f * std::cos (kTwoPi * p / grainLength);
-        sum += w * readHermite (channel, delay + p);
+        sumL += w * readHermite (0, delay + p);
+        sumR += w * readHermite (1, delay + p);
         weights += w;
     }
-    return weights > kMinWindowSum ? sum / weights : 0.0f;
+    left = weights > kMinWindowSum ? sumL / weights : 0.0f;
+    right = weights > kMinWindowSum ? sumR / weights : 0.0f;
 }
 
 void DeflectionEcho::advanceGrainPhase() noexcept
@@ -241,8 +244,7 @@ DeflectionEcho::Sends DeflectionEcho::processSample (float& left, float& right, 
     if (std::abs (pitchRatio - 1.0f) > kShimmerOn)
     {
         // Only the active head is read while the grains run.
-        echo[0] = readShimmer (0, dA);
-        echo[1] = readShimmer (1, dA);
+        readShimmer (dA, echo[0], echo[1]);
         advanceGrainPhase();
     }
     else if (crossfade >= 1.0f)

@@ -74,7 +74,7 @@ public:
 
 private:
     float readLinear (const std::vector<float>& ring, float delay) const noexcept;
-    float readShimmer (int channel, float delay) const noexcept;
+    void readShimmer (float delay, float& left, float& right) const noexcept;
     void advanceGrainPhase() noexcept;
     void runIdlePath (float left, float right) noexcept;
     void toneFilter (int channel, float input) noexcept;

@@ -141,6 +141,12 @@ TEST_F (SaveEcho, LevelFollowsTheUpperHalfOfSaveAndTheSaveLevel)
     EXPECT_NEAR (echoPeak (75.0f, 100.0f) / full, 0.5f, 0.01f);
     EXPECT_NEAR (echoPeak (100.0f, 150.0f) / full, 1.0f, 0.01f); // level never exceeds 1
     EXPECT_EQ (echoPeak (49.0f, 150.0f), 0.0f); // the lower half is the keeper's touch
+
+    // A save won by keeper chance answers at 70 % even with Save at 0. At a chance
+    // of 100 % every cycle's draw is a save.
+    setParam ("keeperChance", 100.0f);
+    EXPECT_NEAR (echoPeak (0.0f, 100.0f) / full, 0.7f, 0.01f);
+    EXPECT_NEAR (echoPeak (90.0f, 100.0f) / full, 0.8f, 0.01f);
 }
 
 TEST_F (SaveEcho, FeedbackRepeatsDecayByTheSetAmount)
