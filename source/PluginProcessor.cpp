@@ -35,22 +35,6 @@ void SelmoProcessor::setCurrentProgram (int) {}
 const juce::String SelmoProcessor::getProgramName (int) { return {}; }
 void SelmoProcessor::changeProgramName (int, const juce::String&) {}
 
-void SelmoProcessor::getStateInformation (juce::MemoryBlock& destData)
-{
-    if (auto xml = apvts.copyState().createXml())
-        copyXmlToBinary (*xml, destData);
-}
-
-void SelmoProcessor::setStateInformation (const void* data, int sizeInBytes)
-{
-    // Any restore, readable or not, means the host owns the state now.
-    needsDefaultPreset = false;
-
-    if (auto xml = getXmlFromBinary (data, sizeInBytes))
-        if (xml->hasTagName (apvts.state.getType()))
-            apvts.replaceState (juce::ValueTree::fromXml (*xml));
-}
-
 void SelmoProcessor::updateTrackProperties (const TrackProperties&) {}
 
 bool SelmoProcessor::isBusesLayoutSupported (const BusesLayout& layouts) const

@@ -72,6 +72,39 @@ public:
     int getControlCounter() const noexcept { return controlCounter; }
 
     //==============================================================================
+    /** Builds the state element (parameters, version and the stored drawn curve)
+        for the host chunk and for preset files. Never called on the audio thread. */
+    std::unique_ptr<juce::XmlElement> stateToXml();
+
+    /** Applies a state element: refuses one of another type as a whole, migrates
+        old versions, takes over its drawn curve (or drops the current one) and
+        replaces the parameter state. Never called on the audio thread. */
+    void applyStateXml (const juce::XmlElement& state);
+
+    /** The preset name shown by the page and saved with the host state. */
+    juce::String getCurrentPresetName() const;
+
+    /** Sets the preset name; the preset manager calls this when it loads or saves. */
+    void setCurrentPresetName (const juce::String& name);
+
+    //==============================================================================
+    /** Replaces the drawn curve from the page's text: comma-separated numbers,
+        x then y of each point. Fewer than two usable numbers change nothing. */
+    void setPencilCurve (const juce::String& text);
+
+    /** Removes the drawn curve; the engine returns to the analytic path. */
+    void clearPencilCurve();
+
+    /** The stored curve as 512 four-decimal numbers (x0,y0,x1,y1,...), or "" without a curve. */
+    juce::String getPencilCurve() const;
+
+    /** True while a drawn curve exists (it is saved with the state and shown by the page). */
+    bool hasDrawnCurve() const;
+
+    /** Number of points of a drawn curve. */
+    static constexpr int kPencilPoints = 256;
+
+    //==============================================================================
     juce::AudioProcessorValueTreeState apvts;
 
     /** The flight path, with the engine's copy of the drawn curve; audio thread only. */
@@ -84,8 +117,9 @@ public:
 
     selmo::DeflectionEcho echo;
 
-    bool needsDefaultPreset = true;
-    juce::String currentPresetName { "Kick-Off" };
+    /** True until the first host state restore or the first editor; whoever clears it
+        first (with an exchange) decides whether "Kick-Off" is loaded. */
+    std::atomic<bool> needsDefaultPreset { true };
 
 private:
     //==============================================================================
@@ -149,6 +183,25 @@ private:
     int badSampleCount = 0;
     int panicThreshold = 0;
     bool prepared = false;
+
+    //==============================================================================
+    // Drawn-curve hand-off. The pending copy crosses to the audio thread under
+    // pencilSpinLock, which the audio thread only try-locks; the two flags tell it
+    // what is waiting.
+    void storePencilCurve (const float* x, const float* y);
+    void dropPencilCurve();
+
+    juce::SpinLock pencilSpinLock;
+    float pendingPencilX[kPencilPoints] {}, pendingPencilY[kPencilPoints] {};
+    std::atomic<bool> pencilDirty { false }, pencilCleared { false };
+
+    // Message-side state. Hosts may save or restore from a thread other than the
+    // message thread while the page edits the curve, so these sit behind
+    // messageStateLock; the audio thread never takes it.
+    juce::CriticalSection messageStateLock;
+    float storedPencilX[kPencilPoints] {}, storedPencilY[kPencilPoints] {};
+    bool hasPencilCurve = false;
+    juce::String currentPresetName { "Kick-Off" };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (SelmoProcessor)
 };

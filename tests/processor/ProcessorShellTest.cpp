@@ -18,7 +18,7 @@ TEST_F (ProcessorFixture, AnswersTheHostsQuestionsAboutItself)
     EXPECT_EQ (processor->getProgramName (5), "");
     EXPECT_EQ (processor->getBus (true, 0)->getName(), "Input");
     EXPECT_EQ (processor->getBus (false, 0)->getName(), "Output");
-    EXPECT_EQ (processor->currentPresetName, "Kick-Off");
+    EXPECT_EQ (processor->getCurrentPresetName(), "Kick-Off");
     EXPECT_TRUE (processor->needsDefaultPreset);
 }
 

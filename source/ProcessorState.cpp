@@ -1,0 +1,156 @@
+// State of the processor as XML: the host chunk, preset files and the
+// migration of old states. Runs on the message thread or in the host's state
+// calls, never on the audio thread.
+
+#include "PluginProcessor.h"
+#include "StateXml.h"
+
+#include <optional>
+
+namespace
+{
+constexpr juce::uint32 kChunkMagic = 0x21324356; // "VC2!", the framework's tag for an XML state chunk
+constexpr int kChunkHeaderBytes = 8;             // magic and length field
+
+const char* const kVersionAttribute = "selmoStateVersion";
+const char* const kPresetAttribute = "selmoPreset";
+const char* const kCategoryAttribute = "Category";
+const char* const kCurveTag = "PencilCurve";
+
+/** The XML text inside a host chunk, or nullptr when the chunk is unusable. */
+std::unique_ptr<juce::XmlElement> readStateChunk (const void* data, int sizeInBytes)
+{
+    if (data == nullptr || sizeInBytes <= kChunkHeaderBytes)
+        return nullptr;
+
+    const auto* bytes = static_cast<const char*> (data);
+    if (juce::ByteOrder::littleEndianInt (bytes) != kChunkMagic)
+        return nullptr;
+
+    const auto length = (int) juce::ByteOrder::littleEndianInt (bytes + 4);
+    if (length <= 0)
+        return nullptr;
+
+    // The text ends at the length, at the end of the data or at a zero byte.
+    const auto* text = bytes + kChunkHeaderBytes;
+    const auto available = juce::jmin (sizeInBytes - kChunkHeaderBytes, length);
+    int textBytes = 0;
+    while (textBytes < available && text[textBytes] != 0)
+        ++textBytes;
+
+    return selmo::state::parseStateText (juce::String::fromUTF8 (text, textBytes));
+}
+
+/** Removes every curve element from the state and returns the text of the first. */
+std::optional<juce::String> takeCurveElement (juce::XmlElement& state)
+{
+    std::optional<juce::String> text;
+    for (auto* child = state.getFirstChildElement(); child != nullptr;)
+    {
+        auto* next = child->getNextElement();
+        if (child->getTagName().equalsIgnoreCase (kCurveTag))
+        {
+            if (! text.has_value())
+                text = child->getAllSubText();
+            state.removeChildElement (child, true);
+        }
+        child = next;
+    }
+    return text;
+}
+} // namespace
+
+std::unique_ptr<juce::XmlElement> SelmoProcessor::stateToXml()
+{
+    const juce::ScopedLock guard (messageStateLock);
+
+    auto xml = apvts.copyState().createXml();
+    if (xml == nullptr)
+        return nullptr;
+
+    xml->setAttribute (kVersionAttribute, selmo::state::kCurrentVersion);
+
+    if (hasPencilCurve)
+    {
+        auto* curve = xml->createNewChildElement (kCurveTag);
+        curve->setAttribute ("n", kPencilPoints);
+        curve->setAttribute ("dims", 2);
+        curve->addTextElement (selmo::state::encodeCurve (storedPencilX, storedPencilY));
+    }
+    return xml;
+}
+
+void SelmoProcessor::applyStateXml (const juce::XmlElement& state)
+{
+    const auto stateType = apvts.state.getType().toString();
+    if (! state.getTagName().equalsIgnoreCase (stateType))
+        return;
+
+    juce::XmlElement copy (state);
+    // A lower-case root is accepted, but the tree keeps the proper type so that
+    // everything written afterwards carries the proper tag.
+    copy.setTagName (stateType);
+    copy.removeAttribute (kCategoryAttribute);
+
+    const juce::ScopedLock guard (messageStateLock);
+
+    if (copy.hasAttribute (kPresetAttribute))
+    {
+        currentPresetName = copy.getStringAttribute (kPresetAttribute);
+        copy.removeAttribute (kPresetAttribute);
+    }
+
+    const auto version = selmo::state::readVersion (copy.getStringAttribute (kVersionAttribute));
+    copy.removeAttribute (kVersionAttribute);
+    if (version <= 1)
+        selmo::state::migrateLegacyState (copy);
+
+    if (const auto curveText = takeCurveElement (copy))
+    {
+        float x[kPencilPoints], y[kPencilPoints];
+        // An unusable curve leaves the previous one in force.
+        if (selmo::state::decodeCurve (*curveText, x, y))
+            storePencilCurve (x, y);
+    }
+    else
+    {
+        // The state has no curve: drop ours, including one the audio thread has
+        // not taken over yet.
+        dropPencilCurve();
+    }
+
+    apvts.replaceState (juce::ValueTree::fromXml (copy));
+}
+
+void SelmoProcessor::getStateInformation (juce::MemoryBlock& destData)
+{
+    const juce::ScopedLock guard (messageStateLock);
+
+    auto xml = stateToXml();
+    if (xml == nullptr)
+        return;
+
+    xml->setAttribute (kPresetAttribute, currentPresetName);
+    copyXmlToBinary (*xml, destData);
+}
+
+void SelmoProcessor::setStateInformation (const void* data, int sizeInBytes)
+{
+    // Any restore, readable or not, means the host owns the state now.
+    needsDefaultPreset.store (false);
+
+    if (auto xml = readStateChunk (data, sizeInBytes))
+        applyStateXml (*xml);
+}
+
+juce::String SelmoProcessor::getCurrentPresetName() const
+{
+    const juce::ScopedLock guard (messageStateLock);
+    return currentPresetName;
+}
+
+void SelmoProcessor::setCurrentPresetName (const juce::String& name)
+{
+    const juce::ScopedLock guard (messageStateLock);
+    currentPresetName = name;
+}

@@ -1,0 +1,158 @@
+#include "StateXml.h"
+
+#include <cmath>
+#include <cstring>
+
+namespace selmo::state
+{
+namespace
+{
+// The old filter law reached its floor at this fraction of the cutoff range.
+constexpr double kLogFloor = -4.892852258439873; // ln 0.0075
+constexpr double kOldMaxCutoffHz = 20000.0;       // top of the old cutoff range
+constexpr double kOldFloorHz = 80.0;              // below this the old filter sat at its floor
+constexpr double kFloorFraction = 0.004;          // cutoff fraction used below the floor
+constexpr double kDepthExponent = 2.5;            // inverse of the current law's 0.4 power
+
+double leadingNumber (const juce::XmlElement* child)
+{
+    return child != nullptr ? child->getStringAttribute ("value").getDoubleValue() : 0.0;
+}
+
+juce::XmlElement* childWithId (juce::XmlElement& state, const char* id)
+{
+    return state.getChildByAttribute ("id", id);
+}
+
+float floatFromLittleEndian (const juce::uint8* bytes)
+{
+    const auto bits = juce::ByteOrder::littleEndianInt (bytes);
+    float value;
+    std::memcpy (&value, &bits, sizeof value);
+    return std::isnan (value) ? 0.0f : value;
+}
+
+void floatToLittleEndian (float value, juce::uint8* bytes)
+{
+    juce::uint32 bits;
+    std::memcpy (&bits, &value, sizeof bits);
+    for (int i = 0; i < 4; ++i)
+        bytes[i] = (juce::uint8) (bits >> (8 * i));
+}
+} // namespace
+
+bool declaresDocumentType (const juce::String& text)
+{
+    return text.containsIgnoreCase ("<!DOCTYPE") || text.containsIgnoreCase ("<!ENTITY");
+}
+
+std::unique_ptr<juce::XmlElement> parseStateText (const juce::String& text)
+{
+    if (declaresDocumentType (text))
+        return nullptr;
+
+    juce::XmlDocument document (text);
+    return document.getDocumentElement();
+}
+
+int readVersion (const juce::String& text)
+{
+    auto p = text.getCharPointer();
+    while (juce::CharacterFunctions::isWhitespace (*p))
+        ++p;
+
+    bool negative = false;
+    if (*p == '+' || *p == '-')
+        negative = p.getAndAdvance() == '-';
+
+    long long value = 0;
+    constexpr long long kLimit = 1LL << 31; // beyond int range every answer is the same
+    while (juce::CharacterFunctions::isDigit (*p) && value < kLimit)
+        value = value * 10 + (p.getAndAdvance() - '0');
+
+    value = juce::jmin (value, kLimit - 1);
+    return (int) (negative ? -value : value);
+}
+
+float migratedFilterRange (double f, double p, double m)
+{
+    f = (float) f;
+    p = (float) p / 100.0;
+    m = (float) m / 100.0;
+
+    if (! (p > 0.0 && m > 0.0))
+        return 0.0f;
+
+    const double c = f / 100.0 * p * m;
+    if (! (c > 0.0))
+        return 0.0f;
+
+    const double old = (1.0 - c) * kOldMaxCutoffHz;
+    const double d = old < kOldFloorHz ? kFloorFraction : juce::jmin (old, kOldMaxCutoffHz) / kOldMaxCutoffHz;
+    if (! (d < 1.0))
+        return 0.0f;
+
+    const double e = std::pow (std::log (d) / kLogFloor, kDepthExponent) / (p * m) * 100.0;
+    if (! std::isfinite (e))
+        return 0.0f;
+
+    return (float) juce::jlimit (0.0, 100.0, e);
+}
+
+void migrateLegacyState (juce::XmlElement& state)
+{
+    auto* filterRange = childWithId (state, "filterRange");
+    const auto range = migratedFilterRange (leadingNumber (filterRange),
+                                            leadingNumber (childWithId (state, "power")),
+                                            leadingNumber (childWithId (state, "mix")));
+    if (filterRange != nullptr)
+        filterRange->setAttribute ("value", (double) range);
+
+    // A manual striker had no chaos in old states; keep it that way.
+    // Rounded half away from zero, the character is 0 exactly below a magnitude of 0.5.
+    if (std::abs (leadingNumber (childWithId (state, "character"))) < 0.5)
+        if (auto* chaos = childWithId (state, "strikerChaos"))
+            if (chaos->getStringAttribute ("value").getDoubleValue() > 0.0)
+                chaos->setAttribute ("value", 0);
+
+    // Colour did not exist: old states sound as they did with it at 0.
+    if (childWithId (state, "color") == nullptr)
+    {
+        auto* color = state.createNewChildElement ("PARAM");
+        color->setAttribute ("id", "color");
+        color->setAttribute ("value", 0);
+    }
+}
+
+juce::String encodeCurve (const float* x, const float* y)
+{
+    juce::uint8 bytes[kCurveBytes];
+    for (int i = 0; i < kCurvePoints; ++i)
+    {
+        floatToLittleEndian (x[i], bytes + 4 * i);
+        floatToLittleEndian (y[i], bytes + 4 * (kCurvePoints + i));
+    }
+    return juce::Base64::toBase64 (bytes, sizeof bytes);
+}
+
+bool decodeCurve (const juce::String& text, float* x, float* y)
+{
+    const auto trimmed = text.trim();
+    // Strict Base64 comes in whole groups of four; the decoder alone would let a
+    // short last group through.
+    if (trimmed.length() % 4 != 0)
+        return false;
+
+    juce::MemoryOutputStream decoded;
+    if (! juce::Base64::convertFromBase64 (decoded, trimmed) || decoded.getDataSize() != kCurveBytes)
+        return false;
+
+    const auto* bytes = static_cast<const juce::uint8*> (decoded.getData());
+    for (int i = 0; i < kCurvePoints; ++i)
+    {
+        x[i] = floatFromLittleEndian (bytes + 4 * i);
+        y[i] = floatFromLittleEndian (bytes + 4 * (kCurvePoints + i));
+    }
+    return true;
+}
+} // namespace selmo::state
