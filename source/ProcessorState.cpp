@@ -58,6 +58,23 @@ std::optional<juce::String> takeCurveElement (juce::XmlElement& state)
     }
     return text;
 }
+
+/** Gives every parameter that the state leaves out a PARAM child holding its
+    current value. The tree would otherwise reset those parameters to their
+    defaults, and presets that leave out the levels must keep the user's. */
+void keepMissingParameters (juce::XmlElement& state, juce::AudioProcessor& processor)
+{
+    for (auto* parameter : processor.getParameters())
+    {
+        auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (parameter);
+        if (ranged == nullptr || state.getChildByAttribute ("id", ranged->paramID) != nullptr)
+            continue;
+
+        auto* child = state.createNewChildElement ("PARAM");
+        child->setAttribute ("id", ranged->paramID);
+        child->setAttribute ("value", (double) ranged->convertFrom0to1 (ranged->getValue()));
+    }
+}
 } // namespace
 
 std::unique_ptr<juce::XmlElement> SelmoProcessor::stateToXml()
@@ -119,6 +136,7 @@ void SelmoProcessor::applyStateXml (const juce::XmlElement& state)
         dropPencilCurve();
     }
 
+    keepMissingParameters (copy, *this);
     apvts.replaceState (juce::ValueTree::fromXml (copy));
 }
 
