@@ -24,6 +24,7 @@ void SelmoProcessor::processBlockInternal (juce::AudioBuffer<float>& buffer, boo
 
     // 1-3: snapshot and block-level conversions.
     const auto params = parameters.readBlockStart();
+    takeOverPencilCurve (params.pencilActive); // 2
     chooseVoicing (params);
 
     // Free-running flight rate until the sync and kick stages take it over.

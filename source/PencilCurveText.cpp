@@ -7,25 +7,25 @@ namespace selmo::pencil
 {
 namespace
 {
-constexpr int kReservedTextBytes = 4096; // 512 numbers of six characters and their commas fit
+    constexpr int kReservedTextBytes = 4096; // 512 numbers of six characters and their commas fit
 
-float limitToUnit (double value)
-{
-    // A curve never holds not-a-number: the engine would treat it as 0 anyway,
-    // and the page and the state must not see it.
-    if (std::isnan (value))
-        return 0.0f;
-    return (float) juce::jlimit (0.0, 1.0, value);
-}
+    float limitToUnit (double value)
+    {
+        // A curve never holds not-a-number: the engine would treat it as 0 anyway,
+        // and the page and the state must not see it.
+        if (std::isnan (value))
+            return 0.0f;
+        return (float) juce::jlimit (0.0, 1.0, value);
+    }
 
-// An out-of-range number is either tiny (a negative exponent) or huge.
-bool isUnderflow (const char* begin, const char* end)
-{
-    for (const char* c = begin; c + 1 < end; ++c)
-        if ((*c == 'e' || *c == 'E') && c[1] == '-')
-            return true;
-    return false;
-}
+    // An out-of-range number is either tiny (a negative exponent) or huge.
+    bool isUnderflow (const char* begin, const char* end)
+    {
+        for (const char* c = begin; c + 1 < end; ++c)
+            if ((*c == 'e' || *c == 'E') && c[1] == '-')
+                return true;
+        return false;
+    }
 } // namespace
 
 double readLeadingNumber (const juce::String& token)

@@ -190,6 +190,7 @@ private:
     // what is waiting.
     void storePencilCurve (const float* x, const float* y);
     void dropPencilCurve();
+    void takeOverPencilCurve (bool pencilModeOn) noexcept;
 
     juce::SpinLock pencilSpinLock;
     float pendingPencilX[kPencilPoints] {}, pendingPencilY[kPencilPoints] {};

@@ -10,7 +10,7 @@
 namespace
 {
 constexpr juce::uint32 kChunkMagic = 0x21324356; // "VC2!", the framework's tag for an XML state chunk
-constexpr int kChunkHeaderBytes = 8;             // magic and length field
+constexpr int kChunkHeaderBytes = 8; // magic and length field
 
 const char* const kVersionAttribute = "selmoStateVersion";
 const char* const kPresetAttribute = "selmoPreset";

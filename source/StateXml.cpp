@@ -7,38 +7,38 @@ namespace selmo::state
 {
 namespace
 {
-// The old filter law reached its floor at this fraction of the cutoff range.
-constexpr double kLogFloor = -4.892852258439873; // ln 0.0075
-constexpr double kOldMaxCutoffHz = 20000.0;       // top of the old cutoff range
-constexpr double kOldFloorHz = 80.0;              // below this the old filter sat at its floor
-constexpr double kFloorFraction = 0.004;          // cutoff fraction used below the floor
-constexpr double kDepthExponent = 2.5;            // inverse of the current law's 0.4 power
+    // The old filter law reached its floor at this fraction of the cutoff range.
+    constexpr double kLogFloor = -4.892852258439873; // ln 0.0075
+    constexpr double kOldMaxCutoffHz = 20000.0; // top of the old cutoff range
+    constexpr double kOldFloorHz = 80.0; // below this the old filter sat at its floor
+    constexpr double kFloorFraction = 0.004; // cutoff fraction used below the floor
+    constexpr double kDepthExponent = 2.5; // inverse of the current law's 0.4 power
 
-double leadingNumber (const juce::XmlElement* child)
-{
-    return child != nullptr ? child->getStringAttribute ("value").getDoubleValue() : 0.0;
-}
+    double leadingNumber (const juce::XmlElement* child)
+    {
+        return child != nullptr ? child->getStringAttribute ("value").getDoubleValue() : 0.0;
+    }
 
-juce::XmlElement* childWithId (juce::XmlElement& state, const char* id)
-{
-    return state.getChildByAttribute ("id", id);
-}
+    juce::XmlElement* childWithId (juce::XmlElement& state, const char* id)
+    {
+        return state.getChildByAttribute ("id", id);
+    }
 
-float floatFromLittleEndian (const juce::uint8* bytes)
-{
-    const auto bits = juce::ByteOrder::littleEndianInt (bytes);
-    float value;
-    std::memcpy (&value, &bits, sizeof value);
-    return std::isnan (value) ? 0.0f : value;
-}
+    float floatFromLittleEndian (const juce::uint8* bytes)
+    {
+        const auto bits = juce::ByteOrder::littleEndianInt (bytes);
+        float value;
+        std::memcpy (&value, &bits, sizeof value);
+        return std::isnan (value) ? 0.0f : value;
+    }
 
-void floatToLittleEndian (float value, juce::uint8* bytes)
-{
-    juce::uint32 bits;
-    std::memcpy (&bits, &value, sizeof bits);
-    for (int i = 0; i < 4; ++i)
-        bytes[i] = (juce::uint8) (bits >> (8 * i));
-}
+    void floatToLittleEndian (float value, juce::uint8* bytes)
+    {
+        juce::uint32 bits;
+        std::memcpy (&bits, &value, sizeof bits);
+        for (int i = 0; i < 4; ++i)
+            bytes[i] = (juce::uint8) (bits >> (8 * i));
+    }
 } // namespace
 
 bool declaresDocumentType (const juce::String& text)
@@ -102,8 +102,7 @@ float migratedFilterRange (double f, double p, double m)
 void migrateLegacyState (juce::XmlElement& state)
 {
     auto* filterRange = childWithId (state, "filterRange");
-    const auto range = migratedFilterRange (leadingNumber (filterRange),
-                                            leadingNumber (childWithId (state, "power")),
+    const auto range = migratedFilterRange (leadingNumber (filterRange), leadingNumber (childWithId (state, "power")),
                                             leadingNumber (childWithId (state, "mix")));
     if (filterRange != nullptr)
         filterRange->setAttribute ("value", (double) range);
