@@ -27,7 +27,7 @@ juce::WebBrowserComponent::NativeFunction getCurrentPreset (EditorPointer editor
     return [editor] (Args, Completion complete)
     {
         if (auto* e = editor.getComponent())
-            complete (e->getProcessor().currentPresetName);
+            complete (e->getProcessor().getCurrentPresetName());
         else
             complete ("Kick-Off");
     };

@@ -235,7 +235,7 @@ TEST_F (EditorWebView, RelaysFollowTheHostAndThePage)
 
 TEST_F (EditorWebView, NativeCallsFromThePageComplete)
 {
-    processor->currentPresetName = "Sub Anchor";
+    processor->setCurrentPresetName ("Sub Anchor");
     evaluate ("Juce.getNativeFunction('getCurrentPreset')().then((v) => { window.__preset = v; }); true");
     EXPECT_TRUE (waitFor ([this] { return evaluate ("window.__preset") == juce::var ("Sub Anchor"); }));
 
@@ -315,7 +315,7 @@ TEST_F (NativeFunctions, SetAdvOpenSizesTheWindow)
 
 TEST_F (NativeFunctions, GetCurrentPresetAnswersTheProcessorsName)
 {
-    processor->currentPresetName = "808 Dive-Bomb";
+    processor->setCurrentPresetName ("808 Dive-Bomb");
     EXPECT_EQ (call (functions, "getCurrentPreset", {}).result, juce::var ("808 Dive-Bomb"));
 }
 
@@ -332,7 +332,7 @@ TEST_F (NativeFunctions, OpenUrlLaunchesOnlyAcceptedAddresses)
 
 TEST_F (NativeFunctions, AfterTheEditorIsGoneTheyCompleteWithTheirFallbacks)
 {
-    processor->currentPresetName = "Sub Anchor";
+    processor->setCurrentPresetName ("Sub Anchor");
     editor.reset();
 
     const auto adv = call (functions, "setAdvOpen", { true });
