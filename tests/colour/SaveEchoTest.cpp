@@ -191,6 +191,33 @@ TEST_F (SaveEcho, BounceRepeatsAlternateSides)
     }
 }
 
+TEST_F (SaveEcho, WidthSpreadsAOneSidedEchoAcrossTheSides)
+{
+    auto echoOf = [this] (float width)
+    {
+        setParam ("width", width);
+        setParam ("saveTimeMode", 1.0f);
+        setParam ("saveTime", 100.0f);
+        start();
+        const auto out = render (impulse (kOnset + 9600, 1), kBlock);
+        const int at = dryIndex() + 4800;
+        return std::make_pair (out.getSample (0, at), out.getSample (1, at));
+    };
+    const auto [left, right] = echoOf (100.0f);
+    EXPECT_GT (left, 0.1f);
+    EXPECT_EQ (right, 0.0f);
+
+    const auto mono = echoOf (0.0f);
+    EXPECT_NEAR (mono.first, 0.5f * left, 1.0e-6f);
+    EXPECT_NEAR (mono.second, 0.5f * left, 1.0e-6f);
+
+    // Wider than the source: the far side goes out of phase, and the whole is trimmed
+    // so that it does not simply grow louder.
+    const auto wide = echoOf (200.0f);
+    EXPECT_NEAR (wide.first, 1.5f * left / 1.18f, 1.0e-6f);
+    EXPECT_NEAR (wide.second, -0.5f * left / 1.18f, 1.0e-6f);
+}
+
 struct ShimmerCase
 {
     float semitones;
