@@ -22,6 +22,40 @@ juce::WebBrowserComponent::NativeFunction setAdvOpen (EditorPointer editor)
     };
 }
 
+juce::WebBrowserComponent::NativeFunction setPencilCurve (EditorPointer editor)
+{
+    return [editor] (Args args, Completion complete)
+    {
+        // Only text is a curve; anything else the page might send changes nothing.
+        if (auto* e = editor.getComponent(); e != nullptr && ! args.isEmpty() && args[0].isString())
+            e->getProcessor().setPencilCurve (args[0].toString());
+
+        complete ({});
+    };
+}
+
+juce::WebBrowserComponent::NativeFunction clearPencilCurve (EditorPointer editor)
+{
+    return [editor] (Args, Completion complete)
+    {
+        if (auto* e = editor.getComponent())
+            e->getProcessor().clearPencilCurve();
+
+        complete ({});
+    };
+}
+
+juce::WebBrowserComponent::NativeFunction getPencilCurve (EditorPointer editor)
+{
+    return [editor] (Args, Completion complete)
+    {
+        if (auto* e = editor.getComponent())
+            complete (e->getProcessor().getPencilCurve());
+        else
+            complete (juce::String());
+    };
+}
+
 juce::WebBrowserComponent::NativeFunction getCurrentPreset (EditorPointer editor)
 {
     return [editor] (Args, Completion complete)
@@ -51,6 +85,9 @@ std::vector<NativeBridge::Function> NativeBridge::functionsFor (SelmoEditor& edi
     const EditorPointer safe { &editor };
     return {
         { "setAdvOpen", setAdvOpen (safe) },
+        { "setPencilCurve", setPencilCurve (safe) },
+        { "clearPencilCurve", clearPencilCurve (safe) },
+        { "getPencilCurve", getPencilCurve (safe) },
         { "getCurrentPreset", getCurrentPreset (safe) },
         { "openURL", openURL (std::move (launch)) },
     };

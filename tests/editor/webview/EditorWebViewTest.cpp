@@ -319,6 +319,34 @@ TEST_F (NativeFunctions, GetCurrentPresetAnswersTheProcessorsName)
     EXPECT_EQ (call (functions, "getCurrentPreset", {}).result, juce::var ("808 Dive-Bomb"));
 }
 
+TEST_F (NativeFunctions, PencilCurveRoundTripsThroughTheProcessor)
+{
+    EXPECT_EQ (call (functions, "getPencilCurve", {}).result, juce::var (juce::String()));
+
+    EXPECT_TRUE (call (functions, "setPencilCurve", { "0.12345,0.5" }).result.isVoid());
+    const auto text = call (functions, "getPencilCurve", {}).result.toString();
+    EXPECT_TRUE (text.startsWith ("0.1235,0.5000,0.1235,0.5000")) << text.substring (0, 40);
+    EXPECT_EQ (juce::StringArray::fromTokens (text, ",", {}).size(), 512);
+    EXPECT_EQ (text, processor->getPencilCurve());
+
+    EXPECT_TRUE (call (functions, "clearPencilCurve", {}).result.isVoid());
+    EXPECT_EQ (call (functions, "getPencilCurve", {}).result, juce::var (juce::String()));
+    EXPECT_FALSE (processor->hasDrawnCurve());
+}
+
+TEST_F (NativeFunctions, PencilCurveIgnoresMissingAndWrongArguments)
+{
+    call (functions, "setPencilCurve", { "0.25,0.75" });
+    const auto before = processor->getPencilCurve();
+    ASSERT_TRUE (before.isNotEmpty());
+
+    for (const auto& args :
+         std::vector<juce::Array<juce::var>> { {}, { 0.5 }, { juce::var() }, { true }, { "nonsense" } })
+        EXPECT_EQ (call (functions, "setPencilCurve", args).completions, 1);
+
+    EXPECT_EQ (processor->getPencilCurve(), before);
+}
+
 TEST_F (NativeFunctions, OpenUrlLaunchesOnlyAcceptedAddresses)
 {
     call (functions, "openURL", { "HTTPS://example.org/manual" });
@@ -342,6 +370,15 @@ TEST_F (NativeFunctions, AfterTheEditorIsGoneTheyCompleteWithTheirFallbacks)
     const auto preset = call (functions, "getCurrentPreset", {});
     EXPECT_EQ (preset.completions, 1);
     EXPECT_EQ (preset.result, juce::var ("Kick-Off"));
+
+    processor->setPencilCurve ("0.5,0.5");
+    const auto curve = processor->getPencilCurve();
+    EXPECT_EQ (call (functions, "setPencilCurve", { "0.1,0.9" }).completions, 1);
+    EXPECT_EQ (call (functions, "clearPencilCurve", {}).completions, 1);
+    EXPECT_EQ (processor->getPencilCurve(), curve);
+    const auto got = call (functions, "getPencilCurve", {});
+    EXPECT_EQ (got.completions, 1);
+    EXPECT_EQ (got.result, juce::var (juce::String()));
 
     const auto url = call (functions, "openURL", { "https://example.org/" });
     EXPECT_EQ (url.completions, 1);
