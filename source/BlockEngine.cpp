@@ -3,8 +3,6 @@
 namespace
 {
 constexpr float kIdleLevel = 0.0001f; // envelope level below which an idle sample is skipped
-constexpr float kGuardBound = 2.0f; // output bound of the second pass
-constexpr float kBadMagnitude = 8.0f; // beyond this a sample counts towards the panic reset
 
 // Voicing rows for the explicit choices and for each background scene.
 constexpr int kVoicingMap[] { 0, 1, 2, 3, 4 };
@@ -171,31 +169,16 @@ void SelmoProcessor::runSecondPass (juce::AudioBuffer<float>& buffer, const selm
         sendL[i] = sends.left;
         sendR[i] = sends.right;
 
-        guardSample (l, r, p.mix);
+        sampleGuard.guard (l, r, p.mix);
         outL[i] = l;
         outR[i] = r;
         stepControlCounter (counter);
     }
 }
 
-float SelmoProcessor::guardSample (float& left, float& right, float mix) noexcept
-{
-    if (mix <= 0.0f)
-    {
-        badSampleCount = 0;
-        return left;
-    }
-    const bool bad = ! std::isfinite (left) || ! std::isfinite (right) || std::abs (left) > kBadMagnitude
-                     || std::abs (right) > kBadMagnitude;
-    badSampleCount = bad ? badSampleCount + 1 : 0;
-    left = juce::jlimit (-kGuardBound, kGuardBound, finiteOrZero (left));
-    right = juce::jlimit (-kGuardBound, kGuardBound, finiteOrZero (right));
-    return left;
-}
-
 void SelmoProcessor::runPanicResetIfNeeded (juce::AudioBuffer<float>& buffer) noexcept
 {
-    if (badSampleCount < panicThreshold)
+    if (! sampleGuard.panicDue())
         return;
     echo.reset();
     reverbs.clearAfterPanic();
@@ -203,7 +186,7 @@ void SelmoProcessor::runPanicResetIfNeeded (juce::AudioBuffer<float>& buffer) no
     lowAnchor.reset();
     buffer.clear();
     outputStage.reset();
-    badSampleCount = 0;
+    sampleGuard.clear();
 }
 
 void SelmoProcessor::runReverbs (juce::AudioBuffer<float>& buffer, const selmo::BlockParameters& p,

@@ -12,6 +12,7 @@
 #include "dsp/MicroDoppler.h"
 #include "dsp/OutputStage.h"
 #include "dsp/ReverbRouting.h"
+#include "dsp/SampleGuard.h"
 #include "dsp/SaturationFits.h"
 #include "dsp/Saturator.h"
 #include "dsp/SaveEchoTime.h"
@@ -144,7 +145,6 @@ private:
                         int numSamples) noexcept;
     void runReverbs (juce::AudioBuffer<float>& buffer, const selmo::BlockParameters&, int numSamples) noexcept;
     bool isKeeperEngaged (const selmo::BlockParameters&) const noexcept;
-    float guardSample (float& left, float& right, float mix) noexcept;
     void runPanicResetIfNeeded (juce::AudioBuffer<float>& buffer) noexcept;
     void publishDisplayValues (const selmo::BlockParameters&, int numSamples) noexcept;
 
@@ -180,8 +180,7 @@ private:
     selmo::ReverbRouting reverbs;
     selmo::LowAnchor lowAnchor;
     selmo::OutputStage outputStage;
-    int badSampleCount = 0;
-    int panicThreshold = 0;
+    selmo::SampleGuard sampleGuard;
     bool prepared = false;
 
     //==============================================================================

@@ -3,8 +3,6 @@
 
 namespace
 {
-constexpr double kPanicSeconds = 0.15; // consecutive bad output before the chain is cleared
-
 // The dry line feeds the bypassed output, so it must never carry a NaN or an infinity.
 float finiteOrZero (float x) noexcept { return std::isfinite (x) ? x : 0.0f; }
 } // namespace
@@ -28,8 +26,7 @@ void SelmoProcessor::prepareToPlay (double sampleRate, int maximumExpectedSample
     controlCounter = 0;
     resetDisplayValues();
 
-    badSampleCount = 0;
-    panicThreshold = juce::jmax (1, (int) (kPanicSeconds * rate));
+    sampleGuard.prepare (rate);
     outputStage.reset();
     bpm = 120.0;
     loudness.prepare (rate);

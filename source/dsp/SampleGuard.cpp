@@ -1,0 +1,36 @@
+#include "SampleGuard.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace selmo
+{
+namespace
+{
+    constexpr double kPanicSeconds = 0.15;
+    constexpr float kBound = 2.0f; // every stored sample stays within this
+    constexpr float kBadMagnitude = 8.0f; // beyond this a sample counts as broken
+
+    float bounded (float x) noexcept { return std::isfinite (x) ? std::clamp (x, -kBound, kBound) : 0.0f; }
+
+    bool isBroken (float x) noexcept { return ! std::isfinite (x) || std::abs (x) > kBadMagnitude; }
+} // namespace
+
+void SampleGuard::prepare (double sampleRate) noexcept
+{
+    panicThreshold = std::max (1, (int) (kPanicSeconds * sampleRate));
+    badSampleCount = 0;
+}
+
+void SampleGuard::guard (float& left, float& right, float mix) noexcept
+{
+    if (mix <= 0.0f)
+    {
+        badSampleCount = 0;
+        return;
+    }
+    badSampleCount = isBroken (left) || isBroken (right) ? badSampleCount + 1 : 0;
+    left = bounded (left);
+    right = bounded (right);
+}
+} // namespace selmo
