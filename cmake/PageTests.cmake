@@ -15,11 +15,14 @@ set_tests_properties (page.chromium PROPERTIES
 # program, so that the display-free unit tests never need one.
 find_program (SELMO_XVFB_RUN xvfb-run REQUIRED)
 file (GLOB SELMO_WEBVIEW_TEST_SOURCES CONFIGURE_DEPENDS "${CMAKE_SOURCE_DIR}/tests/editor/webview/*.cpp")
-add_executable (selmo_webview_tests ${SELMO_WEBVIEW_TEST_SOURCES} "${CMAKE_SOURCE_DIR}/tests/TestMain.cpp")
+add_executable (selmo_webview_tests ${SELMO_WEBVIEW_TEST_SOURCES})
 target_link_libraries (selmo_webview_tests PRIVATE selmo_core GTest::gtest)
 add_test (NAME editor.webview
     COMMAND "${SELMO_XVFB_RUN}" -a -s "-screen 0 1280x1024x24" "$<TARGET_FILE:selmo_webview_tests>")
+# Alone, because a loaded machine slows the web view's helper past the
+# framework's grace period for quitting (see WebViewTestMain.cpp).
 set_tests_properties (editor.webview PROPERTIES
+    RUN_SERIAL TRUE
     TIMEOUT 600
     ENVIRONMENT "HOME=${CMAKE_BINARY_DIR}/test-home;XDG_CONFIG_HOME=${CMAKE_BINARY_DIR}/test-home/.config")
 
