@@ -2,7 +2,6 @@
 
 namespace
 {
-constexpr float kIdleLevel = 0.0001f; // envelope level below which an idle sample is skipped
 
 // Voicing rows for the explicit choices and for each background scene.
 constexpr int kVoicingMap[] { 0, 1, 2, 3, 4 };
@@ -24,9 +23,12 @@ void SelmoProcessor::processBlockInternal (juce::AudioBuffer<float>& buffer, boo
     const auto params = parameters.readBlockStart();
     takeOverPencilCurve (params.pencilActive); // 2
     chooseVoicing (params);
+    trajectory.pencilActive = params.pencilActive;
 
-    // Free-running flight rate until the sync and kick stages take it over.
-    lfo.setRate (params.speed);
+    // 4-9: launch, flight clock and the cycle's dice.
+    const bool launched = runLaunchStages (buffer, params);
+    runFlightClock (params);
+    runCycleDecisions (params, launched, numSamples);
 
     // 10: sanitised input and work arrays of the block's length.
     sanitiseInput (buffer, numSamples);
@@ -102,39 +104,6 @@ void SelmoProcessor::growWorkArrays (int numSamples)
     reverbs.ensureBlockSize (numSamples);
 }
 
-bool SelmoProcessor::runMotionPass (const juce::AudioBuffer<float>& buffer, const selmo::BlockParameters& p,
-                                    int numSamples) noexcept
-{
-    const float* inL = buffer.getReadPointer (0);
-    const float* inR = buffer.getReadPointer (1);
-    float* wetL = wetBuffer.getWritePointer (0);
-    float* wetR = wetBuffer.getWritePointer (1);
-    bool anyActive = false;
-
-    for (int i = 0; i < numSamples; ++i)
-    {
-        // Move mode holds the flight open; Kick mode stays idle until a launch.
-        const bool active = ! p.isKickMode();
-        const float level = active ? 1.0f : 0.0f;
-        envelopeBuffer[(size_t) i] = level;
-
-        if (! active && level < kIdleLevel)
-        {
-            positionBuffer[(size_t) i] = -1.0f;
-        }
-        else
-        {
-            positionBuffer[(size_t) i] = lfo.advance();
-            anyActive = true;
-        }
-
-        wetL[i] = inL[i];
-        wetR[i] = inR[i];
-        stepControlCounter (controlCounter);
-    }
-    return anyActive;
-}
-
 void SelmoProcessor::runSecondPass (juce::AudioBuffer<float>& buffer, const selmo::BlockParameters& p, int startCount,
                                     int numSamples) noexcept
 {
@@ -154,7 +123,7 @@ void SelmoProcessor::runSecondPass (juce::AudioBuffer<float>& buffer, const selm
         const float t = positionBuffer[(size_t) i];
         if (counter == 0)
         {
-            const float velocity = t >= 0.0f ? trajectory.evaluate (t, p.spin, p.loft).v : 0.0f;
+            const float velocity = flightVelocityAt (t);
             doppler.updateTarget (velocity, envelopeBuffer[(size_t) i] * dopplerDepth);
         }
 
@@ -201,17 +170,12 @@ void SelmoProcessor::runReverbs (juce::AudioBuffer<float>& buffer, const selmo::
     reverbs.process (buffer.getWritePointer (0), buffer.getWritePointer (1), numSamples, settings);
 }
 
-bool SelmoProcessor::isKeeperEngaged (const selmo::BlockParameters& p) const noexcept { return p.save >= 0.5f; }
+bool SelmoProcessor::isKeeperEngaged (const selmo::BlockParameters&) const noexcept
+{
+    return flight.keeperEngaged; // save in its upper half, or keeper chance deciding on a save
+}
 
 void SelmoProcessor::publishDisplayValues (const selmo::BlockParameters& p, int numSamples) noexcept
 {
-    if (p.isKickMode())
-        uiPosition = numSamples > 0 ? positionBuffer[(size_t) numSamples - 1] : -1.0f;
-    else
-        uiPosition = lfo.getPhase();
-
-    uiSpin = p.spin * 100.0f;
-    uiLoft = p.loft * 100.0f;
-    uiKeeperPos = p.keeperPos;
-    uiKeeperActive = isKeeperEngaged (p) ? 1 : 0;
+    publishMotionDisplay (p, numSamples);
 }

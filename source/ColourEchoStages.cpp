@@ -82,9 +82,9 @@ void SelmoProcessor::configureSaveEcho (const selmo::BlockParameters& p) noexcep
     uiSaveTime = seconds;
 }
 
-float SelmoProcessor::effectiveKeeperPosition (const selmo::BlockParameters& p) const noexcept
+float SelmoProcessor::effectiveKeeperPosition (const selmo::BlockParameters&) const noexcept
 {
-    return p.keeperPos * kPercent;
+    return flight.keeperPos; // the knob, or the keeper's walk while keeper chance is on
 }
 
-bool SelmoProcessor::keeperSavesThisCycle() const noexcept { return true; }
+bool SelmoProcessor::keeperSavesThisCycle() const noexcept { return flight.keeperSaveDecision; }

@@ -6,10 +6,15 @@
 #include "Parameters.h"
 #include "dsp/DeflectionEcho.h"
 #include "dsp/FixedStereoDelay.h"
+#include "dsp/FlightControls.h"
+#include "dsp/FlightPan.h"
+#include "dsp/HostTiming.h"
 #include "dsp/KeeperTouch.h"
+#include "dsp/KickDetector.h"
 #include "dsp/LoudnessCompensation.h"
 #include "dsp/LowAnchor.h"
 #include "dsp/MicroDoppler.h"
+#include "dsp/MotionEnvelope.h"
 #include "dsp/OutputStage.h"
 #include "dsp/ReverbRouting.h"
 #include "dsp/SampleGuard.h"
@@ -19,6 +24,7 @@
 #include "dsp/SelmoFilter.h"
 #include "dsp/SelmoLFO.h"
 #include "dsp/StereoLookaheadLimiter.h"
+#include "dsp/StrikerChaos.h"
 #include "dsp/TrajectoryEngine.h"
 
 #include <atomic>
@@ -71,6 +77,25 @@ public:
 
     /** Control-rate phase (0..15), continuous across blocks. */
     int getControlCounter() const noexcept { return controlCounter; }
+
+    /** The striker's and keeper's values of the last block, after chaos and chance. */
+    const selmo::FlightControls& getFlightControls() const noexcept { return flight; }
+
+    /** The motion envelope as the last block left it. */
+    const selmo::MotionEnvelope& getMotionEnvelope() const noexcept { return motionEnvelope; }
+
+    /** The flight clock as the last block left it. */
+    const selmo::SelmoLFO& getFlightClock() const noexcept { return lfo; }
+
+    /** The sweeping filter as the last block left it. */
+    const selmo::SelmoFilter& getSweepFilter() const noexcept { return sweepFilter; }
+
+    /** Kick sweep length in samples, set each block from the flight speed. */
+    int getSweepPeriodSamples() const noexcept { return sweepPeriodSamples; }
+
+    /** Vertical velocity (−1..1) of the flight at position t with this block's spin and
+        loft; 0 for an idle position (t < 0). For the control ticks of the second pass. */
+    float flightVelocityAt (float t) const noexcept;
 
     //==============================================================================
     /** Builds the state element (parameters, version and the stored drawn curve)
@@ -132,6 +157,9 @@ private:
 
     // Block engine steps, in the order they run.
     void chooseVoicing (const selmo::BlockParameters&) noexcept;
+    bool runLaunchStages (const juce::AudioBuffer<float>& buffer, const selmo::BlockParameters&) noexcept;
+    void runFlightClock (const selmo::BlockParameters&) noexcept;
+    void runCycleDecisions (const selmo::BlockParameters&, bool launched, int numSamples) noexcept;
     void sanitiseInput (juce::AudioBuffer<float>& buffer, int numSamples) noexcept;
     void growWorkArrays (int numSamples);
     bool runMotionPass (const juce::AudioBuffer<float>& buffer, const selmo::BlockParameters&, int numSamples) noexcept;
@@ -148,6 +176,14 @@ private:
     void runPanicResetIfNeeded (juce::AudioBuffer<float>& buffer) noexcept;
     void publishDisplayValues (const selmo::BlockParameters&, int numSamples) noexcept;
 
+    // Motion stages (MotionStages.cpp).
+    void prepareMotion (double rate, int maxBlockSize) noexcept;
+    selmo::HostTiming readHostTiming() noexcept;
+    float nextKickPosition() noexcept;
+    float nextMovePosition (bool followsDrawnCurve) noexcept;
+    void runLoopPointDip (double increment, float phase) noexcept;
+    void publishMotionDisplay (const selmo::BlockParameters&, int numSamples) noexcept;
+
     static void stepControlCounter (int& counter) noexcept
     {
         counter = counter == kControlInterval - 1 ? 0 : counter + 1;
@@ -161,13 +197,21 @@ private:
 
     selmo::SelmoLFO lfo;
     double sampleRateInUse = 44100.0;
+    double sweepSampleRate = 44100.0;
+    int sweepPeriodSamples = 44100, sweepCounter = 0;
+    bool sweepActive = false;
+    selmo::MotionEnvelope motionEnvelope;
+    float sweepPosition = 0.0f, prevLoopPhase = 0.0f;
+    bool loopDipStarted = false;
     double bpm = 120.0; // last tempo the host reported, for the synced echo time
+    selmo::FlightPan pan;
     selmo::SelmoFilter sweepFilter;
     selmo::MicroDoppler doppler;
     selmo::StereoLookaheadLimiter limiter;
     selmo::FixedStereoDelay dryDelay;
     juce::AudioBuffer<float> bypassBuffer;
     int bypassChunkSize = 1;
+    selmo::KickDetector kickDetector;
     Delka::Saturation::Saturator saturator;
 
     juce::AudioBuffer<float> wetBuffer;
@@ -177,7 +221,13 @@ private:
     Delka::Saturation::LoudnessCompensation loudness;
     selmo::KeeperTouch keeperTouch;
 
+    bool prevTrigger = false;
+    selmo::StrikerChaos strikerChaos;
+    selmo::HostTiming hostTiming;   // the play head's answer for this block
+    selmo::FlightControls flight;   // this block's effective spin, loft and keeper
+
     selmo::ReverbRouting reverbs;
+
     selmo::LowAnchor lowAnchor;
     selmo::OutputStage outputStage;
     selmo::SampleGuard sampleGuard;

@@ -19,8 +19,7 @@ void SelmoProcessor::prepareToPlay (double sampleRate, int maximumExpectedSample
     const double rate = selmo::usableSampleRate (sampleRate);
     sampleRateInUse = rate;
 
-    lfo.prepare (rate);
-    sweepFilter.prepare (rate, maxBlockSize);
+    prepareMotion (rate, maxBlockSize); // flight clock, sweep, envelope, pan, filter, kick detector, dice
     doppler.prepare (rate);
     limiter.prepare (sampleRate); // the limiter clamps the host's rate itself
     controlCounter = 0;

@@ -1,12 +1,57 @@
 #include "SelmoFilter.h"
 
+#include <algorithm>
+#include <cmath>
+
 namespace selmo
 {
-void SelmoFilter::prepare (double newSampleRate, int) noexcept
+namespace
+{
+    constexpr float kTopCutoff = 20000.0f; // Hz
+    constexpr double kNyquistShare = 0.45; // the open cutoff stays this far below the rate
+    constexpr double kGlideSeconds = 0.012; // cutoff glide
+    constexpr double kTickSamples = 16.0; // samples per control tick
+    constexpr float kDepthCurve = 0.4f; // exponent of the depth shaping
+} // namespace
+
+float SelmoFilter::shapeDepth (float depth) noexcept { return std::pow (std::max (0.0f, depth), kDepthCurve); }
+
+void SelmoFilter::prepare (double newSampleRate, int maxBlockSize) noexcept
 {
     sampleRate = newSampleRate;
+    const juce::dsp::ProcessSpec spec { sampleRate, (juce::uint32) std::max (1, maxBlockSize), 1 };
+    for (auto* f : { &filterL, &filterR })
+    {
+        f->prepare (spec);
+        f->setType (juce::dsp::StateVariableTPTFilterType::lowpass);
+    }
+    maxCutoff = std::min ((float) (kNyquistShare * sampleRate), kTopCutoff);
+    cutoffCoef = (float) (1.0 - std::exp (-1.0 / (kGlideSeconds * sampleRate / kTickSamples)));
     reset();
 }
 
-void SelmoFilter::reset() noexcept {}
+void SelmoFilter::reset() noexcept
+{
+    cutoff = maxCutoff;
+    for (auto* f : { &filterL, &filterR })
+    {
+        f->setCutoffFrequency (cutoff);
+        f->reset();
+    }
+}
+
+void SelmoFilter::filterTick (float y, float level, float shapedDepth) noexcept
+{
+    const float e = (1.0f - std::clamp (y, 0.0f, 1.0f)) * std::clamp (level * shapedDepth, 0.0f, 1.0f);
+    const float target = maxCutoff * std::pow (kMinCutoff / maxCutoff, e);
+    cutoff = std::clamp (cutoff + cutoffCoef * (target - cutoff), kMinCutoff, maxCutoff);
+    filterL.setCutoffFrequency (cutoff);
+    filterR.setCutoffFrequency (cutoff);
+}
+
+void SelmoFilter::process (float& left, float& right) noexcept
+{
+    left = filterL.processSample (0, left);
+    right = filterR.processSample (0, right);
+}
 } // namespace selmo

@@ -1,19 +1,45 @@
 #pragma once
 
+#include <juce_dsp/juce_dsp.h>
+
 namespace selmo
 {
-/** Sweeping low-pass that follows the ball's height. Passes the signal
-    through until the sweep is in place. Audio thread only after prepare(). */
+/** Sweeping low-pass that follows the ball's height: fully open at the top of
+    the flight, closing exponentially towards 150 Hz as the ball drops, by as
+    much as the depth allows. The cutoff glides once per control tick. Audio
+    thread only after prepare(). */
 class SelmoFilter
 {
 public:
+    /** Prepares both channels, fully open, with a 12 ms glide counted in control ticks. */
     void prepare (double sampleRate, int maxBlockSize) noexcept;
+
+    /** Clears the filter state and opens the cutoff fully. */
     void reset() noexcept;
 
-    /** Filters one mid sample in place. */
-    float processSample (float x) noexcept { return x; }
+    /** Control tick: height y (0..1), envelope level and the shaped depth (0..1). */
+    void filterTick (float y, float level, float shapedDepth) noexcept;
+
+    /** One sample of each channel in place. */
+    void process (float& left, float& right) noexcept;
+
+    /** The depth shaping applied once per block: depth^0.4 lets small depths already be heard. */
+    static float shapeDepth (float depth) noexcept;
+
+    /** Lowest cutoff, in hertz, reached with the ball on the ground at full depth. */
+    static constexpr float kMinCutoff = 150.0f;
+
+    /** The fully open cutoff in hertz for this rate. */
+    float getMaxCutoff() const noexcept { return maxCutoff; }
+
+    /** The smoothed cutoff in hertz. */
+    float getCutoff() const noexcept { return cutoff; }
 
 private:
     double sampleRate = 44100.0;
+    float maxCutoff = 20000.0f; // Hz
+    float cutoff = 20000.0f; // Hz
+    float cutoffCoef = 0.03f;
+    juce::dsp::StateVariableTPTFilter<float> filterL, filterR;
 };
 } // namespace selmo

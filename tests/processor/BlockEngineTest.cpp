@@ -56,8 +56,10 @@ TEST_F (ProcessorFixture, DisplayPositionFollowsTheModeAndAdvancesWhileBypassed)
     render (noise (512), 512, true);
     EXPECT_NE (processor->uiPosition.load(), afterBypassed);
 
+    // Kick mode with nothing in flight (noise would launch one) shows no position.
     setParam ("mode", 1.0f);
-    render (noise (512), 512);
+    prepare (48000, 512);
+    render (silence (512), 512);
     EXPECT_FLOAT_EQ (processor->uiPosition.load(), -1.0f);
     render (noise (0), 1);
     EXPECT_FLOAT_EQ (processor->uiPosition.load(), -1.0f);

@@ -72,6 +72,13 @@ protected:
         return buffer;
     }
 
+    static juce::AudioBuffer<float> silence (int numSamples)
+    {
+        juce::AudioBuffer<float> buffer (2, numSamples);
+        buffer.clear();
+        return buffer;
+    }
+
     static juce::AudioBuffer<float> sine (int numSamples, double hz, double rate, float amplitude = 0.5f)
     {
         juce::AudioBuffer<float> buffer (2, numSamples);

@@ -1,0 +1,239 @@
+#include "PluginProcessor.h"
+
+// The motion engine's own steps: launch, flight clock, the cycle's dice, the
+// motion pass (position, envelope, pan, sweeping filter) and its display values.
+
+namespace
+{
+constexpr float kLoopDipLeadSeconds = 0.006f; // the loop dip starts this long before a drawn curve wraps
+constexpr float kPercent = 100.0f;
+
+bool isOn (float raw) noexcept { return raw > 0.5f; }
+} // namespace
+
+void SelmoProcessor::prepareMotion (double rate, int maxBlockSize) noexcept
+{
+    lfo.prepare (rate);
+
+    sweepSampleRate = rate;
+    sweepActive = false;
+    sweepCounter = 0;
+    motionEnvelope.prepare (rate);
+
+    pan.reset();
+    sweepFilter.prepare (rate, maxBlockSize);
+    kickDetector.prepare (rate);
+
+    sweepPosition = prevLoopPhase = 0.0f;
+    loopDipStarted = false;
+    prevTrigger = false;
+    strikerChaos.reset();
+    hostTiming = {};
+    flight = {};
+}
+
+//==============================================================================
+bool SelmoProcessor::runLaunchStages (const juce::AudioBuffer<float>& buffer, const selmo::BlockParameters& p) noexcept
+{
+    namespace P = selmo::ParamIndex;
+
+    // 4: the switch launches once on its off→on edge, however long it is held.
+    const bool triggerOn = isOn (parameters.raw (P::trigger));
+    const bool edge = triggerOn && ! prevTrigger;
+    prevTrigger = triggerOn;
+
+    // 5: kicks in the input as it arrived; Move mode keeps the detector fresh instead.
+    bool kick = false;
+    if (p.isKickMode())
+        kick = kickDetector.process (buffer.getReadPointer (0), buffer.getReadPointer (1), buffer.getNumSamples(),
+                                     parameters.raw (P::kickSensitivity) / kPercent);
+    else
+        kickDetector.reset();
+
+    // 6: envelope times.
+    motionEnvelope.setAttackMs (parameters.raw (P::kickAttack));
+    motionEnvelope.setReleaseMs (parameters.raw (P::kickRelease));
+
+    // 7: a launch counts from the block's first sample, at most once per block.
+    const bool launched = edge || kick;
+    if (launched)
+    {
+        sweepActive = true;
+        sweepCounter = 0;
+        motionEnvelope.launch();
+    }
+    return launched;
+}
+
+selmo::HostTiming SelmoProcessor::readHostTiming() noexcept
+{
+    selmo::HostTiming timing;
+    auto* host = getPlayHead();
+    if (host == nullptr)
+        return timing;
+
+    const auto position = host->getPosition();
+    if (! position.hasValue())
+        return timing;
+
+    if (const auto tempo = position->getBpm())
+        timing.setTempo (*tempo);
+    if (const auto quarterNotes = position->getPpqPosition())
+        timing.setPosition (*quarterNotes);
+    timing.isPlaying = position->getIsPlaying();
+    return timing;
+}
+
+void SelmoProcessor::runFlightClock (const selmo::BlockParameters& p) noexcept
+{
+    // 8: one question to the play head per block; the echo's sync reads the same answer.
+    hostTiming = readHostTiming();
+    lfo.setBlockTarget (p.lfoWave, p.tempoSync, p.syncDiv, p.speed, hostTiming);
+
+    // The kick sweep lasts one period of the flight speed, tempo sync or not.
+    float period = 1.0f / p.speed;
+    if (! std::isfinite (period) || period <= 0.0f)
+        period = (float) (1.0 / sweepSampleRate);
+    const double samples = (double) period * sweepSampleRate;
+    sweepPeriodSamples = (int) juce::jlimit (1.0, (double) std::numeric_limits<int>::max(), samples);
+}
+
+void SelmoProcessor::runCycleDecisions (const selmo::BlockParameters& p, bool launched, int numSamples) noexcept
+{
+    namespace P = selmo::ParamIndex;
+
+    // 9: the dice are thrown once per flight cycle, then the effective values glide.
+    const float chaos = parameters.raw (P::strikerChaos) / kPercent;
+    const float chance = parameters.raw (P::keeperChance) / kPercent;
+    if (strikerChaos.isNewCycle (p.isKickMode(), (float) lfo.getPhase(), launched))
+        strikerChaos.startCycle (chaos, chance, parameters.choice (P::character));
+
+    flight = strikerChaos.update (parameters.raw (P::spin), parameters.raw (P::loft), p.keeperPos, p.save, chaos,
+                                  chance, numSamples, sampleRateInUse);
+}
+
+//==============================================================================
+float SelmoProcessor::nextKickPosition() noexcept
+{
+    if (sweepActive)
+    {
+        const int c = sweepCounter++;
+        if (c < sweepPeriodSamples)
+        {
+            sweepPosition = (float) ((double) c / (double) sweepPeriodSamples);
+            return sweepPosition;
+        }
+        sweepActive = false;
+    }
+    // The sweep has ended: the ball rests where it landed while the envelope closes.
+    if (motionEnvelope.isLaunching())
+        motionEnvelope.setState (selmo::MotionEnvelope::Release);
+    return sweepPosition;
+}
+
+float SelmoProcessor::nextMovePosition (bool followsDrawnCurve) noexcept
+{
+    const float position = lfo.advance (followsDrawnCurve);
+    const auto phase = (float) lfo.getPhase();
+    if (followsDrawnCurve)
+        runLoopPointDip (lfo.getLastIncrement(), phase);
+    prevLoopPhase = phase;
+
+    if (! motionEnvelope.isInLoopDip())
+        motionEnvelope.setState (selmo::MotionEnvelope::Hold);
+    return position;
+}
+
+void SelmoProcessor::runLoopPointDip (double increment, float phase) noexcept
+{
+    using Env = selmo::MotionEnvelope;
+
+    // A drawn curve jumps from its end back to its start: duck the motion around that point.
+    const bool loopPointNear =
+        increment > 0.0 && kLoopDipLeadSeconds * sampleRateInUse * increment >= 1.0 - (double) phase;
+    if (! loopDipStarted && loopPointNear)
+    {
+        const auto state = motionEnvelope.getState();
+        if (state == Env::Attack || state == Env::Sustain || state == Env::Hold)
+            motionEnvelope.setState (Env::LoopDip);
+        loopDipStarted = true;
+    }
+    if (prevLoopPhase > phase)
+    {
+        const auto state = motionEnvelope.getState();
+        if (state == Env::LoopDip || state == Env::LoopHold)
+            motionEnvelope.setState (Env::LoopRecover);
+        loopDipStarted = false;
+    }
+}
+
+bool SelmoProcessor::runMotionPass (const juce::AudioBuffer<float>& buffer, const selmo::BlockParameters& p,
+                                    int numSamples) noexcept
+{
+    const float* inL = buffer.getReadPointer (0);
+    const float* inR = buffer.getReadPointer (1);
+    float* wetL = wetBuffer.getWritePointer (0);
+    float* wetR = wetBuffer.getWritePointer (1);
+
+    const float panDepth = p.panRange * p.power * p.mix;
+    const float filterDepth = p.filterRange * p.power * p.mix;
+    const float shapedFilterDepth = selmo::SelmoFilter::shapeDepth (filterDepth);
+    const bool kickMode = p.isKickMode();
+    const bool followsCurve = trajectory.followsDrawnCurve();
+    bool anyActive = false;
+
+    for (int i = 0; i < numSamples; ++i)
+    {
+        const float t = kickMode ? nextKickPosition() : nextMovePosition (followsCurve);
+        const float level = motionEnvelope.step();
+        envelopeBuffer[(size_t) i] = level;
+
+        float l = inL[i];
+        float r = inR[i];
+        if (motionEnvelope.isIdle())
+        {
+            positionBuffer[(size_t) i] = -1.0f;
+        }
+        else
+        {
+            positionBuffer[(size_t) i] = t;
+            anyActive = true;
+
+            if (controlCounter == 0 && (panDepth > 0.0f || filterDepth > 0.0f))
+            {
+                const auto point = trajectory.evaluate (t, flight.spin, flight.loft);
+                if (panDepth > 0.0f)
+                    pan.setTarget (point.x, level, panDepth);
+                if (filterDepth > 0.0f)
+                    sweepFilter.filterTick (point.y, level, shapedFilterDepth);
+            }
+            if (panDepth > 0.0f)
+                pan.process (l, r);
+            if (filterDepth > 0.0f)
+                sweepFilter.process (l, r);
+        }
+        wetL[i] = l;
+        wetR[i] = r;
+        stepControlCounter (controlCounter);
+    }
+    return anyActive;
+}
+
+float SelmoProcessor::flightVelocityAt (float t) const noexcept
+{
+    return t >= 0.0f ? trajectory.evaluate (t, flight.spin, flight.loft).v : 0.0f;
+}
+
+//==============================================================================
+void SelmoProcessor::publishMotionDisplay (const selmo::BlockParameters& p, int numSamples) noexcept
+{
+    if (p.isKickMode())
+        uiPosition = numSamples > 0 ? positionBuffer[(size_t) numSamples - 1] : -1.0f;
+    else
+        uiPosition = (float) lfo.getPhase();
+
+    uiSpin = strikerChaos.effSpin;
+    uiLoft = strikerChaos.effLoft;
+    uiKeeperPos = flight.keeperPos * kPercent;
+    uiKeeperActive = flight.keeperEngaged ? 1 : 0;
+}
