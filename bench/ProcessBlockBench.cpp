@@ -16,8 +16,35 @@ void fillNoise (juce::AudioBuffer<float>& buffer, juce::Random& random)
             buffer.setSample (c, i, random.nextFloat() * 0.5f - 0.25f);
 }
 
+/** A host transport that plays on at 120 bpm, one block further at every question. */
+class RunningPlayHead final : public juce::AudioPlayHead
+{
+public:
+    juce::Optional<PositionInfo> getPosition() const override
+    {
+        PositionInfo info;
+        info.setBpm (120.0);
+        info.setIsPlaying (true);
+        info.setPpqPosition (quarterNotes);
+        quarterNotes += kBlock / kRate * 2.0; // quarter notes per block at 120 bpm
+        return info;
+    }
+
+private:
+    mutable double quarterNotes = 0.0;
+};
+
+/** Quiet noise with a loud click at the start of every block: a kick every few blocks, after the hold-off. */
+void addClicks (juce::AudioBuffer<float>& buffer)
+{
+    buffer.applyGain (0.05f);
+    for (int c = 0; c < buffer.getNumChannels(); ++c)
+        buffer.setSample (c, 0, 0.8f);
+}
+
 /** Runs processBlock on noise and reports time per sample and share of real time. */
-void runProcessBlock (benchmark::State& state, const std::function<void (SelmoProcessor&)>& configure)
+void runProcessBlock (benchmark::State& state, const std::function<void (SelmoProcessor&)>& configure,
+                      const std::function<void (juce::AudioBuffer<float>&)>& shapeInput = {})
 {
     juce::ScopedJuceInitialiser_GUI juceRuntime;
     SelmoProcessor processor;
@@ -27,6 +54,8 @@ void runProcessBlock (benchmark::State& state, const std::function<void (SelmoPr
     juce::AudioBuffer<float> input (2, kBlock), buffer (2, kBlock);
     juce::Random random (1);
     fillNoise (input, random);
+    if (shapeInput)
+        shapeInput (input);
     juce::MidiBuffer midi;
 
     for (auto _ : state)
@@ -85,6 +114,54 @@ void BM_ProcessBlockKeeper (benchmark::State& state)
                      });
 }
 
+void BM_ProcessBlockMoveFullDepth (benchmark::State& state)
+{
+    runProcessBlock (state,
+                     [] (SelmoProcessor& p)
+                     {
+                         setParameter (p, "power", 100.0f);
+                         setParameter (p, "panRange", 100.0f);
+                         setParameter (p, "filterRange", 100.0f);
+                     });
+}
+
+void BM_ProcessBlockKickFlights (benchmark::State& state)
+{
+    runProcessBlock (
+        state, [] (SelmoProcessor& p) { setParameter (p, "mode", 1.0f); }, addClicks);
+}
+
+void BM_ProcessBlockKickIdle (benchmark::State& state)
+{
+    runProcessBlock (
+        state, [] (SelmoProcessor& p) { setParameter (p, "mode", 1.0f); },
+        [] (juce::AudioBuffer<float>& input) { input.clear(); });
+}
+
+void BM_ProcessBlockTempoSync (benchmark::State& state)
+{
+    static RunningPlayHead playHead;
+    runProcessBlock (state,
+                     [] (SelmoProcessor& p)
+                     {
+                         setParameter (p, "tempoSync", 1.0f);
+                         setParameter (p, "syncDiv", 10.0f); // 1/16: a new cycle every eighth of a second
+                         p.setPlayHead (&playHead);
+                     });
+}
+
+void BM_ProcessBlockChaos (benchmark::State& state)
+{
+    runProcessBlock (state,
+                     [] (SelmoProcessor& p)
+                     {
+                         setParameter (p, "strikerChaos", 100.0f);
+                         setParameter (p, "character", 4.0f);
+                         setParameter (p, "keeperChance", 50.0f);
+                         setParameter (p, "speed", 20.0f); // Hz: the dice are thrown twenty times a second
+                     });
+}
+
 void BM_CopyBaseline (benchmark::State& state)
 {
     juce::AudioBuffer<float> input (2, kBlock), buffer (2, kBlock);
@@ -100,5 +177,10 @@ BENCHMARK (BM_CopyBaseline);
 BENCHMARK (BM_ProcessBlockDefaults);
 BENCHMARK (BM_ProcessBlockVoicing)->DenseRange (1, 5);
 BENCHMARK (BM_ProcessBlockKeeper)->DenseRange (0, 4);
+BENCHMARK (BM_ProcessBlockMoveFullDepth);
+BENCHMARK (BM_ProcessBlockKickFlights);
+BENCHMARK (BM_ProcessBlockKickIdle);
+BENCHMARK (BM_ProcessBlockTempoSync);
+BENCHMARK (BM_ProcessBlockChaos);
 
 BENCHMARK_MAIN();

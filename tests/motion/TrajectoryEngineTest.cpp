@@ -50,8 +50,7 @@ INSTANTIATE_TEST_SUITE_P (
         // Positions outside the flight behave as its ends.
         AnalyticCase { "beforeKick", -3.0f, 0.0f, 0.0f, -1.0f, 0.0f, 0.28f, 0.005f },
         AnalyticCase { "pastGoal", 7.5f, 0.0f, 0.0f, 1.0f, 0.0f, -0.28f, 0.005f }),
-    [] (const auto& info)
-    { return std::string (info.param.name); });
+    [] (const auto& testInfo) { return std::string (testInfo.param.name); });
 
 TEST (TrajectoryEngine, LoftMovesThePeakTowardsTheGoalLine)
 {
@@ -167,6 +166,6 @@ TEST_P (DrawnCurveFallback, AnInvalidOrSwitchedOffCurveGivesTheAnalyticPath)
 }
 
 INSTANTIATE_TEST_SUITE_P (Flags, DrawnCurveFallback,
-    ::testing::Values (FallbackCase { true, false }, FallbackCase { false, true },
-        FallbackCase { false, false }));
+                          ::testing::Values (FallbackCase { true, false }, FallbackCase { false, true },
+                                             FallbackCase { false, false }));
 } // namespace
