@@ -211,6 +211,9 @@ bool SelmoProcessor::runMotionPass (const juce::AudioBuffer<float>& buffer, cons
                 pan.process (l, r);
             if (filterDepth > 0.0f)
                 sweepFilter.process (l, r);
+            // Enormous finite input can overflow the pan; later stages only ever see finite samples.
+            l = std::isfinite (l) ? l : 0.0f;
+            r = std::isfinite (r) ? r : 0.0f;
         }
         wetL[i] = l;
         wetR[i] = r;

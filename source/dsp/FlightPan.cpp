@@ -31,8 +31,9 @@ void FlightPan::process (float& left, float& right) noexcept
 {
     panGainL += panCoef * (panTargetL - panGainL);
     panGainR += panCoef * (panTargetR - panGainR);
-    const float mid = (left + right) * 0.5f;
-    const float side = (left - right) * 0.5f;
+    // Halves first, so the sum of two enormous samples cannot overflow.
+    const float mid = 0.5f * left + 0.5f * right;
+    const float side = 0.5f * left - 0.5f * right;
     left = side + kSqrt2 * panGainL * mid;
     right = -side + kSqrt2 * panGainR * mid;
 }

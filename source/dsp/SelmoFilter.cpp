@@ -53,5 +53,13 @@ void SelmoFilter::process (float& left, float& right) noexcept
 {
     left = filterL.processSample (0, left);
     right = filterR.processSample (0, right);
+    if (! std::isfinite (left) || ! std::isfinite (right))
+    {
+        // A finite but enormous input can still overflow the filter's state; left
+        // alone it would stay non-finite and silence the flight for good.
+        filterL.reset();
+        filterR.reset();
+        left = right = 0.0f;
+    }
 }
 } // namespace selmo

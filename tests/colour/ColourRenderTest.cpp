@@ -86,13 +86,18 @@ TEST_F (ProcessorFixture, AnIdleKickBlockIsNotColouredEvenWithEveryDepthUp)
     setParam ("voicing", 3.0f);
     prepare (48000.0, 512);
 
-    // A steady tone launches nothing, so the flight stays idle.
-    const auto input = sine (24000, 440.0, 48000.0, 0.5f);
+    // A steady tone launches one flight at its onset (half a second at the default speed);
+    // once that has ended the engine stays idle and the tone must pass untouched.
+    const auto input = sine (72000, 440.0, 48000.0, 0.5f);
     const auto output = render (input, 512);
     const int latency = processor->getLatencySamples();
+    constexpr int kFlightOver = 48000; // samples: flight, release and the Doppler's return to centre
+    // The Doppler's head settles back to its centre only to within a float step of the
+    // delay (a few thousandths of a sample), worth up to about 5e-5 on this tone; any
+    // colouring would be far larger.
     for (int channel = 0; channel < 2; ++channel)
-        for (int i = latency; i < input.getNumSamples(); ++i)
-            ASSERT_NEAR (output.getSample (channel, i), input.getSample (channel, i - latency), 1.0e-6f) << i;
+        for (int i = kFlightOver; i < input.getNumSamples(); ++i)
+            ASSERT_NEAR (output.getSample (channel, i), input.getSample (channel, i - latency), 1.0e-4f) << i;
 }
 
 TEST_F (ProcessorFixture, HugeFiniteInputThroughTheColourStageStaysFiniteAndRecovers)

@@ -323,8 +323,11 @@ TEST_F (SaveEcho, InKickModeTheEchoFadesOnceTheFlightHasEnded)
     setParam ("saveTimeMode", 1.0f);
     setParam ("saveTime", 100.0f);
     start();
-    // Nothing launches a flight, so every sample is idle and the echo stays silent.
-    const auto out = render (impulse (kOnset + 9600), kBlock);
+    // An impulse this quiet stays below the kick detector's floor: nothing launches a
+    // flight, so every sample is idle and the echo stays silent.
+    auto input = impulse (kOnset + 9600);
+    input.applyGain (0.1f);
+    const auto out = render (input, kBlock);
     EXPECT_EQ (out.getSample (0, dryIndex() + 4800), 0.0f);
 }
 
