@@ -23,7 +23,6 @@ void SelmoProcessor::processBlockInternal (juce::AudioBuffer<float>& buffer, boo
     const auto params = parameters.readBlockStart();
     takeOverPencilCurve (params.pencilActive); // 2
     chooseVoicing (params);
-    trajectory.pencilActive = params.pencilActive;
 
     // 4-9: launch, flight clock and the cycle's dice.
     const bool launched = runLaunchStages (buffer, params);
