@@ -34,17 +34,10 @@ private:
     mutable double quarterNotes = 0.0;
 };
 
-/** Quiet noise with a loud click at the start of every block: a kick every few blocks, after the hold-off. */
-void addClicks (juce::AudioBuffer<float>& buffer)
-{
-    buffer.applyGain (0.05f);
-    for (int c = 0; c < buffer.getNumChannels(); ++c)
-        buffer.setSample (c, 0, 0.8f);
-}
-
 /** Runs processBlock on noise and reports time per sample and share of real time. */
 void runProcessBlock (benchmark::State& state, const std::function<void (SelmoProcessor&)>& configure,
-                      const std::function<void (juce::AudioBuffer<float>&)>& shapeInput = {})
+                      const std::function<void (juce::AudioBuffer<float>&)>& shapeInput = {},
+                      const std::function<void (SelmoProcessor&, int)>& beforeBlock = {})
 {
     juce::ScopedJuceInitialiser_GUI juceRuntime;
     SelmoProcessor processor;
@@ -58,8 +51,11 @@ void runProcessBlock (benchmark::State& state, const std::function<void (SelmoPr
         shapeInput (input);
     juce::MidiBuffer midi;
 
+    int block = 0;
     for (auto _ : state)
     {
+        if (beforeBlock)
+            beforeBlock (processor, block++);
         buffer.makeCopyOf (input, true);
         processor.processBlock (buffer, midi);
         benchmark::DoNotOptimize (buffer.getReadPointer (0));
@@ -128,7 +124,14 @@ void BM_ProcessBlockMoveFullDepth (benchmark::State& state)
 void BM_ProcessBlockKickFlights (benchmark::State& state)
 {
     runProcessBlock (
-        state, [] (SelmoProcessor& p) { setParameter (p, "mode", 1.0f); }, addClicks);
+        state, [] (SelmoProcessor& p) { setParameter (p, "mode", 1.0f); }, {},
+        [] (SelmoProcessor& p, int block)
+        {
+            // "Kick!" pressed every 24 blocks (256 ms): each flight is relaunched before it ends.
+            constexpr int kPeriod = 24, kHeld = 12; // blocks
+            if (block % kPeriod == 0 || block % kPeriod == kHeld)
+                setParameter (p, "trigger", block % kPeriod == 0 ? 1.0f : 0.0f);
+        });
 }
 
 void BM_ProcessBlockKickIdle (benchmark::State& state)
