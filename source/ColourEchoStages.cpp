@@ -9,11 +9,6 @@ constexpr float kPercent = 0.01f;
 constexpr float kFullMix = 100.0f; // percent: the strength at full power and mix
 constexpr float kChanceSaveLevel = 0.7f; // echo level (× mix) of a save won by keeper chance
 constexpr double kMinHostTempo = 1.0; // bpm; slower reports are not taken over
-
-// Quarter-note beats in one cycle of each sync division, "1/1" to "1/32".
-constexpr double kBeatsPerDivision[] { 4.0, 2.0,  3.0,       4.0 / 3.0, 1.0,       1.5,  2.0 / 3.0,
-                                       0.5, 0.75, 1.0 / 3.0, 0.25,      1.0 / 6.0, 0.125 };
-constexpr int kLastDivision = (int) std::size (kBeatsPerDivision) - 1;
 } // namespace
 
 void SelmoProcessor::runSaturation (const selmo::BlockParameters& p, bool anyActive, int numSamples) noexcept
@@ -33,11 +28,9 @@ void SelmoProcessor::runSaturation (const selmo::BlockParameters& p, bool anyAct
 
 double SelmoProcessor::saveSyncTempo() noexcept
 {
-    if (auto* head = getPlayHead())
-        if (const auto position = head->getPosition())
-            if (const auto hostBpm = position->getBpm())
-                if (std::isfinite (*hostBpm) && *hostBpm > kMinHostTempo)
-                    bpm = *hostBpm;
+    // The play head's answer for this block, asked once by the flight clock.
+    if (hostTiming.hasTempo && hostTiming.tempo > kMinHostTempo)
+        bpm = hostTiming.tempo;
     return bpm;
 }
 
@@ -47,7 +40,7 @@ float SelmoProcessor::saveEchoLevel (const selmo::BlockParameters& p) const noex
     // Only the upper half of Save opens the echo; the lower half is the keeper's touch.
     const float opened = juce::jlimit (0.0f, 1.0f, (p.save - 0.5f) * 2.0f) * p.mix;
     float level = opened;
-    if (parameters.raw (keeperChance) > 0.0f && keeperSavesThisCycle())
+    if (flight.keeperChanceOn && keeperSavesThisCycle())
         level = juce::jmax (kChanceSaveLevel * p.mix, opened);
     return level * parameters.raw (saveLevel) * kPercent;
 }
@@ -65,7 +58,7 @@ void SelmoProcessor::configureSaveEcho (const selmo::BlockParameters& p) noexcep
     if (timing.mode == (int) selmo::SaveTimeMode::sync)
     {
         timing.tempoBpm = saveSyncTempo();
-        timing.beatsPerCycle = kBeatsPerDivision[juce::jlimit (0, kLastDivision, parameters.choice (saveSyncDiv))];
+        timing.beatsPerCycle = selmo::SelmoLFO::beatsForDivision (parameters.choice (saveSyncDiv));
     }
     const float seconds = selmo::saveEchoTimeSeconds (profile, timing);
 
