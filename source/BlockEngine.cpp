@@ -51,10 +51,10 @@ void SelmoProcessor::processBlockInternal (juce::AudioBuffer<float>& buffer, boo
     // 17: Doppler, keeper's touch and echo, back into the host buffer.
     runSecondPass (buffer, params, startCount, numSamples);
 
-    // 19: panic reset, limiter and output level.
     // 18: the keepers' reverbs.
     runReverbs (buffer, params, numSamples);
 
+    // 19: low anchor, panic reset, limiter and output level.
     if (anchorOn)
         lowAnchor.apply (buffer.getWritePointer (0), buffer.getWritePointer (1), numSamples);
     runPanicResetIfNeeded (buffer);

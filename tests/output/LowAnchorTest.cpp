@@ -46,3 +46,43 @@ TEST_F (ProcessorFixture, LowAnchorDoesNothingAtZeroMix)
         ASSERT_EQ (with.getSample (0, i), without.getSample (0, i)) << i;
 }
 } // namespace
+
+namespace
+{
+/** Energy of the difference between the output and the input delayed by the latency. */
+double lowBandError (const juce::AudioBuffer<float>& input, const juce::AudioBuffer<float>& output, int latency,
+                     int from)
+{
+    double error = 0.0;
+    for (int c = 0; c < 2; ++c)
+        for (int i = from; i < output.getNumSamples(); ++i)
+        {
+            const double d = output.getSample (c, i) - input.getSample (c, i - latency);
+            error += d * d;
+        }
+    return error;
+}
+
+TEST_F (ProcessorFixture, LowAnchorKeepsTheBassInPlaceUnderHeavyMotion)
+{
+    const auto input = sine (96000, 60.0, 48000, 0.5f);
+    auto bassError = [this, &input] (bool anchored)
+    {
+        prepare (48000, 512);
+        setParam ("power", 100.0f);
+        setParam ("panRange", 100.0f);
+        setParam ("filterRange", 100.0f);
+        setParam ("dopplerRange", 0.0f);
+        setParam ("speed", 3.0f);
+        setParam ("lowAnchor", anchored ? 1.0f : 0.0f);
+        const auto output = render (input, 512);
+        return lowBandError (input, output, processor->getLatencySamples(), 48000);
+    };
+
+    const double moving = bassError (false);
+    const double held = bassError (true);
+    // The moving pan shifts a 60 Hz tone; the anchor puts most of it back
+    // (a one-pole split at 120 Hz still lets part of 60 Hz through the moving path).
+    EXPECT_GT (moving, 3.0 * held);
+}
+} // namespace
