@@ -53,57 +53,31 @@ struct Scenario
     std::function<void (SelmoProcessor&)> configure;
 };
 
+/** Kick-Off with a keeper that brings a reverb, saving every flight. */
+std::function<void (SelmoProcessor&)> savingKeeper (int keeper, int space = 0)
+{
+    return [keeper, space] (SelmoProcessor& p)
+    {
+        loadKickOff (p);
+        setParameter (p, "keeper", (float) keeper);
+        setParameter (p, "save", 70.0f);
+        setParameter (p, "space", (float) space);
+    };
+}
+
+constexpr int kWall = 1;
+constexpr int kPhantom = 4;
+
 const std::vector<Scenario>& scenarios()
 {
     static const std::vector<Scenario> list {
         { "Kick-Off", [] (SelmoProcessor& p) { loadKickOff (p); } },
-        { "Phantom Ethereal",
-          [] (SelmoProcessor& p)
-          {
-              loadKickOff (p);
-              setParameter (p, "keeper", 4);
-              setParameter (p, "save", 70);
-              setParameter (p, "space", 0);
-          } },
-        { "Phantom Gated Space",
-          [] (SelmoProcessor& p)
-          {
-              loadKickOff (p);
-              setParameter (p, "keeper", 4);
-              setParameter (p, "save", 70);
-              setParameter (p, "space", 1);
-          } },
-        { "Phantom Gated Amb.",
-          [] (SelmoProcessor& p)
-          {
-              loadKickOff (p);
-              setParameter (p, "keeper", 4);
-              setParameter (p, "save", 70);
-              setParameter (p, "space", 2);
-          } },
-        { "Phantom Long Plate",
-          [] (SelmoProcessor& p)
-          {
-              loadKickOff (p);
-              setParameter (p, "keeper", 4);
-              setParameter (p, "save", 70);
-              setParameter (p, "space", 3);
-          } },
-        { "Phantom Epic Hall",
-          [] (SelmoProcessor& p)
-          {
-              loadKickOff (p);
-              setParameter (p, "keeper", 4);
-              setParameter (p, "save", 70);
-              setParameter (p, "space", 4);
-          } },
-        { "Wall",
-          [] (SelmoProcessor& p)
-          {
-              loadKickOff (p);
-              setParameter (p, "keeper", 1);
-              setParameter (p, "save", 70);
-          } },
+        { "Phantom Ethereal", savingKeeper (kPhantom, 0) },
+        { "Phantom Gated Space", savingKeeper (kPhantom, 1) },
+        { "Phantom Gated Amb.", savingKeeper (kPhantom, 2) },
+        { "Phantom Long Plate", savingKeeper (kPhantom, 3) },
+        { "Phantom Epic Hall", savingKeeper (kPhantom, 4) },
+        { "Wall", savingKeeper (kWall) },
     };
     return list;
 }
@@ -142,9 +116,7 @@ void BM_EngineWorstBlock (benchmark::State& state)
 {
     juce::ScopedJuceInitialiser_GUI juceRuntime;
     SelmoProcessor processor;
-    loadKickOff (processor);
-    setParameter (processor, "keeper", 4);
-    setParameter (processor, "save", 70);
+    savingKeeper (kPhantom) (processor);
     processor.prepareToPlay (kRate, kBlock);
 
     const auto loop = drumLoop ((int) kRate);
