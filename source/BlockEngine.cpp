@@ -1,14 +1,12 @@
 #include "PluginProcessor.h"
+#include "dsp/FiniteSample.h"
 
 namespace
 {
-
 // Voicing rows for the explicit choices and for each background scene.
 constexpr int kVoicingMap[] { 0, 1, 2, 3, 4 };
 constexpr int kBackgroundVoicing[] { 3, 0, 2, 4 }; // Dawn, Noon, Dusk, Night
 constexpr int kBackgroundBrightness[] { 2, 2, 0, 0 }; // Dawn, Noon, Dusk, Night
-
-float finiteOrZero (float x) noexcept { return std::isfinite (x) ? x : 0.0f; }
 } // namespace
 
 void SelmoProcessor::processBlockInternal (juce::AudioBuffer<float>& buffer, bool)
@@ -85,7 +83,7 @@ void SelmoProcessor::sanitiseInput (juce::AudioBuffer<float>& buffer, int numSam
     {
         float* samples = buffer.getWritePointer (c);
         for (int i = 0; i < numSamples; ++i)
-            samples[i] = finiteOrZero (samples[i]);
+            samples[i] = selmo::finiteOrZero (samples[i]);
     }
 }
 

@@ -1,4 +1,5 @@
 #include "PluginProcessor.h"
+#include "dsp/FiniteSample.h"
 
 // The motion engine's own steps: launch, flight clock, the cycle's dice, the
 // motion pass (position, envelope, pan, sweeping filter) and its display values.
@@ -212,8 +213,8 @@ bool SelmoProcessor::runMotionPass (const juce::AudioBuffer<float>& buffer, cons
             if (filterDepth > 0.0f)
                 sweepFilter.process (l, r);
             // Enormous finite input can overflow the pan; later stages only ever see finite samples.
-            l = std::isfinite (l) ? l : 0.0f;
-            r = std::isfinite (r) ? r : 0.0f;
+            l = selmo::finiteOrZero (l);
+            r = selmo::finiteOrZero (r);
         }
         wetL[i] = l;
         wetR[i] = r;

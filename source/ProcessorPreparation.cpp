@@ -1,11 +1,6 @@
 #include "PluginProcessor.h"
 #include "SampleRate.h"
-
-namespace
-{
-// The dry line feeds the bypassed output, so it must never carry a NaN or an infinity.
-float finiteOrZero (float x) noexcept { return std::isfinite (x) ? x : 0.0f; }
-} // namespace
+#include "dsp/FiniteSample.h"
 
 int SelmoProcessor::latencyForSampleRate (double sampleRate) noexcept
 {
@@ -79,7 +74,8 @@ void SelmoProcessor::pushDryHistory (const juce::AudioBuffer<float>& buffer) noe
     const float* left = buffer.getReadPointer (0);
     const float* right = buffer.getReadPointer (1);
     for (int i = 0; i < buffer.getNumSamples(); ++i)
-        dryDelay.push (finiteOrZero (left[i]), finiteOrZero (right[i]));
+        // The dry line feeds the bypassed output, so it never stores a NaN or an infinity.
+        dryDelay.push (selmo::finiteOrZero (left[i]), selmo::finiteOrZero (right[i]));
 }
 
 static void copyMonoInputToRight (juce::AudioBuffer<float>& buffer, int totalInputChannels)
@@ -120,8 +116,8 @@ void SelmoProcessor::processBypassedChunk (juce::AudioBuffer<float>& buffer, int
     float* delayedR = bypassBuffer.getWritePointer (1);
     for (int i = 0; i < numSamples; ++i)
     {
-        float l = finiteOrZero (channels[0][i]);
-        float r = finiteOrZero (channels[1][i]);
+        float l = selmo::finiteOrZero (channels[0][i]);
+        float r = selmo::finiteOrZero (channels[1][i]);
         if (! dryDelay.isEmpty())
             dryDelay.exchange (l, r);
         delayedL[i] = l;

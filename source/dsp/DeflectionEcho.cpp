@@ -1,4 +1,5 @@
 #include "DeflectionEcho.h"
+#include "FiniteSample.h"
 
 #include "MicroDoppler.h"
 
@@ -41,9 +42,9 @@ namespace
         return u * (u2 + 27.0f) / (9.0f * u2 + 27.0f);
     }
 
-    float ringValue (float x) noexcept { return std::isfinite (x) ? std::clamp (x, -kRingLimit, kRingLimit) : 0.0f; }
+    float ringValue (float x) noexcept { return finiteClamped (x, kRingLimit); }
 
-    float sendValue (float x) noexcept { return std::isfinite (x) ? std::clamp (x, -kSendLimit, kSendLimit) : 0.0f; }
+    float sendValue (float x) noexcept { return finiteClamped (x, kSendLimit); }
 } // namespace
 
 void DeflectionEcho::prepare (double newSampleRate)

@@ -1,4 +1,5 @@
 #include "SampleGuard.h"
+#include "FiniteSample.h"
 
 #include <algorithm>
 #include <cmath>
@@ -11,7 +12,7 @@ namespace
     constexpr float kBound = 2.0f; // every stored sample stays within this
     constexpr float kBadMagnitude = 8.0f; // beyond this a sample counts as broken
 
-    float bounded (float x) noexcept { return std::isfinite (x) ? std::clamp (x, -kBound, kBound) : 0.0f; }
+    float bounded (float x) noexcept { return finiteClamped (x, kBound); }
 
     bool isBroken (float x) noexcept { return ! std::isfinite (x) || std::abs (x) > kBadMagnitude; }
 } // namespace

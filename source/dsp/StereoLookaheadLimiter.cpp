@@ -1,4 +1,5 @@
 #include "StereoLookaheadLimiter.h"
+#include "FiniteSample.h"
 
 #include <algorithm>
 #include <cmath>
@@ -23,7 +24,7 @@ namespace
         return std::clamp (sampleRate, kMinRate, kMaxRate);
     }
 
-    float sanitised (float x) noexcept { return std::isfinite (x) ? std::clamp (x, -kInputBound, kInputBound) : 0.0f; }
+    float sanitised (float x) noexcept { return finiteClamped (x, kInputBound); }
 } // namespace
 
 int StereoLookaheadLimiter::lookaheadForRate (double rate) noexcept

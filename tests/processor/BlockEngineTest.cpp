@@ -70,7 +70,6 @@ TEST_F (ProcessorFixture, OutputNeverExceedsTheCeilingOrTheSoftClip)
     prepare (48000, 512);
     const auto loud = noise (48000, 11, 4.0f);
     const auto output = render (loud, 512);
-    EXPECT_LE (output.findMinMax (0, 0, output.getNumSamples()).getLength() / 2.0f, 0.985f + 1.0e-6f);
     EXPECT_LE (output.getMagnitude (0, output.getNumSamples()), 0.985f);
 
     setParam ("outputLevel", 12.0f);

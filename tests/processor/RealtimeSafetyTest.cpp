@@ -19,6 +19,18 @@ class RealtimeSafety : public ProcessorFixture, public ::testing::WithParamInter
 TEST_P (RealtimeSafety, ProcessingWithinThePreparedBlockSizeNeverAllocates)
 {
     const auto [rate, block] = GetParam();
+    // Every stage busy: echo with shimmer into a reverb, colour, chaos, tempo sync, low anchor.
+    setParam ("keeper", 4.0f);
+    setParam ("save", 70.0f);
+    setParam ("color", 50.0f);
+    setParam ("strikerChaos", 50.0f);
+    setParam ("keeperChance", 50.0f);
+    setParam ("tempoSync", 1.0f);
+    setParam ("lowAnchor", 1.0f);
+    playHead.info.setIsPlaying (true);
+    playHead.info.setBpm (120.0);
+    playHead.info.setPpqPosition (0.0);
+    processor->setPlayHead (&playHead);
     prepare (rate, block);
     auto input = noise (block * 8);
     juce::MidiBuffer midi;
@@ -29,6 +41,8 @@ TEST_P (RealtimeSafety, ProcessingWithinThePreparedBlockSizeNeverAllocates)
     for (int k = 0; k < 8; ++k)
     {
         juce::AudioBuffer<float> view (input.getArrayOfWritePointers(), 2, k * block, block);
+        if (k == 4)
+            setParam ("space", 4.0f); // a space change on the audio thread
         if (k % 3 == 2)
             processor->processBlockBypassed (view, midi);
         else
