@@ -110,7 +110,7 @@ void SelmoProcessor::runSecondPass (juce::AudioBuffer<float>& buffer, const selm
     float* outR = buffer.getWritePointer (1);
     const float dopplerDepth = p.dopplerRange * p.power * p.mix;
     const float touchLevel = selmo::KeeperTouch::levelFor (p.save, p.mix);
-    const float keeperPosition = effectiveKeeperPosition (p);
+    const float keeperPosition = flight.keeperPos;
     float* sendL = reverbs.sendLeft();
     float* sendR = reverbs.sendRight();
     int counter = startCount;

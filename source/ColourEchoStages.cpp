@@ -40,7 +40,7 @@ float SelmoProcessor::saveEchoLevel (const selmo::BlockParameters& p) const noex
     // Only the upper half of Save opens the echo; the lower half is the keeper's touch.
     const float opened = juce::jlimit (0.0f, 1.0f, (p.save - 0.5f) * 2.0f) * p.mix;
     float level = opened;
-    if (flight.keeperChanceOn && keeperSavesThisCycle())
+    if (flight.keeperChanceOn && flight.keeperSaveDecision)
         level = juce::jmax (kChanceSaveLevel * p.mix, opened);
     return level * parameters.raw (saveLevel) * kPercent;
 }
@@ -53,7 +53,7 @@ void SelmoProcessor::configureSaveEcho (const selmo::BlockParameters& p) noexcep
     selmo::SaveEchoTimeInputs timing;
     timing.mode = parameters.choice (saveTimeMode);
     timing.speedHz = p.speed;
-    timing.keeperPosition = effectiveKeeperPosition (p);
+    timing.keeperPosition = flight.keeperPos; // the knob, or the keeper's walk while keeper chance is on
     timing.freeMs = parameters.raw (saveTime);
     if (timing.mode == (int) selmo::SaveTimeMode::sync)
     {
@@ -74,10 +74,3 @@ void SelmoProcessor::configureSaveEcho (const selmo::BlockParameters& p) noexcep
 
     uiSaveTime = seconds;
 }
-
-float SelmoProcessor::effectiveKeeperPosition (const selmo::BlockParameters&) const noexcept
-{
-    return flight.keeperPos; // the knob, or the keeper's walk while keeper chance is on
-}
-
-bool SelmoProcessor::keeperSavesThisCycle() const noexcept { return flight.keeperSaveDecision; }

@@ -3,12 +3,14 @@
 
 #include "PencilCurveText.h"
 #include "PluginProcessor.h"
+#include "StateXml.h"
 
 #include <algorithm>
 #include <cmath>
 
 static_assert (SelmoProcessor::kPencilPoints == selmo::TrajectoryEngine::kCurvePoints
-                   && SelmoProcessor::kPencilPoints == selmo::pencil::kPoints,
+                   && SelmoProcessor::kPencilPoints == selmo::pencil::kPoints
+                   && SelmoProcessor::kPencilPoints == selmo::state::kCurvePoints,
                "every copy of the drawn curve has the same number of points");
 
 namespace

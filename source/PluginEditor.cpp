@@ -59,8 +59,7 @@ SelmoEditor::SelmoEditor (SelmoProcessor& p)
     , kickReleaseAttachment { parameter (p, selmo::ParamIDs::kickRelease), kickReleaseRelay, nullptr }
     , lowAnchorAttachment { parameter (p, selmo::ParamIDs::lowAnchor), lowAnchorRelay, nullptr }
 {
-    addChildComponent (webView);
-    webView.setVisible (true);
+    addAndMakeVisible (webView);
     webView.goToURL (juce::WebBrowserComponent::getResourceProviderRoot());
 
     setResizable (false, false);
@@ -72,57 +71,53 @@ SelmoEditor::~SelmoEditor() { stopTimer(); }
 
 juce::WebBrowserComponent::Options SelmoEditor::createWebViewOptions()
 {
-    auto options = juce::WebBrowserComponent::Options {}
-                       .withNativeIntegrationEnabled()
-                       .withResourceProvider ([] (const juce::String& path) { return getResource (path); })
-                       .withOptionsFrom (spinRelay)
-                       .withOptionsFrom (speedRelay)
-                       .withOptionsFrom (powerRelay)
-                       .withOptionsFrom (mixRelay)
-                       .withOptionsFrom (colorRelay)
-                       .withOptionsFrom (saveRelay)
-                       .withOptionsFrom (keeperPosRelay)
-                       .withOptionsFrom (panRangeRelay)
-                       .withOptionsFrom (filterRangeRelay)
-                       .withOptionsFrom (dopplerRangeRelay)
-                       .withOptionsFrom (loftRelay)
-                       .withOptionsFrom (strikerChaosRelay)
-                       .withOptionsFrom (keeperChanceRelay)
-                       .withOptionsFrom (characterRelay)
-                       .withOptionsFrom (keeperRelay)
-                       .withOptionsFrom (modeRelay)
-                       .withOptionsFrom (backgroundRelay)
-                       .withOptionsFrom (voicingRelay)
-                       .withOptionsFrom (lfoWaveRelay)
-                       .withOptionsFrom (syncDivRelay)
-                       .withOptionsFrom (triggerRelay)
-                       .withOptionsFrom (tempoSyncRelay)
-                       .withOptionsFrom (pencilActiveRelay)
-                       .withOptionsFrom (pencilLockRelay)
-                       .withOptionsFrom (saveTimeModeRelay)
-                       .withOptionsFrom (saveTimeRelay)
-                       .withOptionsFrom (saveSyncDivRelay)
-                       .withOptionsFrom (saveFeedbackRelay)
-                       .withOptionsFrom (saveToneRelay)
-                       .withOptionsFrom (saveLevelRelay)
-                       .withOptionsFrom (outputLevelRelay)
-                       .withOptionsFrom (shimmerPitchRelay)
-                       .withOptionsFrom (widthRelay)
-                       .withOptionsFrom (spaceRelay)
-                       .withOptionsFrom (kickSensitivityRelay)
-                       .withOptionsFrom (kickAttackRelay)
-                       .withOptionsFrom (kickReleaseRelay)
-                       .withOptionsFrom (lowAnchorRelay);
+    auto options =
+        juce::WebBrowserComponent::Options {}
+            .withNativeIntegrationEnabled()
+            .withResourceProvider ([] (const juce::String& path) { return ResourceProvider::getResource (path); })
+            .withOptionsFrom (spinRelay)
+            .withOptionsFrom (speedRelay)
+            .withOptionsFrom (powerRelay)
+            .withOptionsFrom (mixRelay)
+            .withOptionsFrom (colorRelay)
+            .withOptionsFrom (saveRelay)
+            .withOptionsFrom (keeperPosRelay)
+            .withOptionsFrom (panRangeRelay)
+            .withOptionsFrom (filterRangeRelay)
+            .withOptionsFrom (dopplerRangeRelay)
+            .withOptionsFrom (loftRelay)
+            .withOptionsFrom (strikerChaosRelay)
+            .withOptionsFrom (keeperChanceRelay)
+            .withOptionsFrom (characterRelay)
+            .withOptionsFrom (keeperRelay)
+            .withOptionsFrom (modeRelay)
+            .withOptionsFrom (backgroundRelay)
+            .withOptionsFrom (voicingRelay)
+            .withOptionsFrom (lfoWaveRelay)
+            .withOptionsFrom (syncDivRelay)
+            .withOptionsFrom (triggerRelay)
+            .withOptionsFrom (tempoSyncRelay)
+            .withOptionsFrom (pencilActiveRelay)
+            .withOptionsFrom (pencilLockRelay)
+            .withOptionsFrom (saveTimeModeRelay)
+            .withOptionsFrom (saveTimeRelay)
+            .withOptionsFrom (saveSyncDivRelay)
+            .withOptionsFrom (saveFeedbackRelay)
+            .withOptionsFrom (saveToneRelay)
+            .withOptionsFrom (saveLevelRelay)
+            .withOptionsFrom (outputLevelRelay)
+            .withOptionsFrom (shimmerPitchRelay)
+            .withOptionsFrom (widthRelay)
+            .withOptionsFrom (spaceRelay)
+            .withOptionsFrom (kickSensitivityRelay)
+            .withOptionsFrom (kickAttackRelay)
+            .withOptionsFrom (kickReleaseRelay)
+            .withOptionsFrom (lowAnchorRelay);
 
     for (auto& function : NativeBridge::functionsFor (*this, UrlLauncher::launchWithSystem))
         options = options.withNativeFunction (function.name, std::move (function.callback));
 
     return options;
-}
-
-std::optional<juce::WebBrowserComponent::Resource> SelmoEditor::getResource (const juce::String& path)
-{
-    return ResourceProvider::getResource (path);
 }
 
 void SelmoEditor::paint (juce::Graphics& g) { g.fillAll (kBackdrop); }

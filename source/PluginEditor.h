@@ -33,9 +33,6 @@ public:
     /** The processor this editor belongs to. */
     SelmoProcessor& getProcessor() const noexcept { return processorRef; }
 
-    /** The web view's resource provider. */
-    static std::optional<juce::WebBrowserComponent::Resource> getResource (const juce::String& path);
-
     static constexpr int kTimerIntervalMs = 33; // ms between display events
 
 private:

@@ -4,6 +4,7 @@
 
 #include "ParameterSnapshot.h"
 #include "Parameters.h"
+#include "dsp/ControlRate.h"
 #include "dsp/DeflectionEcho.h"
 #include "dsp/FixedStereoDelay.h"
 #include "dsp/FlightControls.h"
@@ -167,8 +168,6 @@ private:
     void configureSaveEcho (const selmo::BlockParameters&) noexcept;
     float saveEchoLevel (const selmo::BlockParameters&) const noexcept;
     double saveSyncTempo() noexcept;
-    float effectiveKeeperPosition (const selmo::BlockParameters&) const noexcept;
-    bool keeperSavesThisCycle() const noexcept;
     void runSecondPass (juce::AudioBuffer<float>& buffer, const selmo::BlockParameters&, int startCount,
                         int numSamples) noexcept;
     void runReverbs (juce::AudioBuffer<float>& buffer, const selmo::BlockParameters&, int numSamples) noexcept;
@@ -186,10 +185,9 @@ private:
 
     static void stepControlCounter (int& counter) noexcept
     {
-        counter = counter == kControlInterval - 1 ? 0 : counter + 1;
+        counter = counter == selmo::kControlInterval - 1 ? 0 : counter + 1;
     }
 
-    static constexpr int kControlInterval = 16; // samples between control-rate updates
     static constexpr int kMaxBypassChunk = 2048; // samples handed to the engine at a time while bypassed
 
     //==============================================================================
@@ -223,8 +221,8 @@ private:
 
     bool prevTrigger = false;
     selmo::StrikerChaos strikerChaos;
-    selmo::HostTiming hostTiming;   // the play head's answer for this block
-    selmo::FlightControls flight;   // this block's effective spin, loft and keeper
+    selmo::HostTiming hostTiming; // the play head's answer for this block
+    selmo::FlightControls flight; // this block's effective spin, loft and keeper
 
     selmo::ReverbRouting reverbs;
 

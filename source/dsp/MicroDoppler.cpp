@@ -1,4 +1,5 @@
 #include "MicroDoppler.h"
+#include "ControlRate.h"
 
 #include <algorithm>
 #include <cmath>
@@ -11,7 +12,6 @@ namespace
     constexpr float kCentreSeconds = 0.006f;
     constexpr double kHeadGlideSeconds = 0.002;
     constexpr double kDepthGlideSeconds = 0.02;
-    constexpr double kSamplesPerTick = 16.0;
     constexpr float kSwing = 0.8f; // fraction of the centre delay that full depth adds or removes
     constexpr int kMinRing = 4; // samples
 } // namespace
@@ -34,7 +34,7 @@ void MicroDoppler::prepare (double rate)
         centreDelay = std::floor (0.5f * (float) size);
 
     delaySmoothing = (float) (1.0 - std::exp (-1.0 / (kHeadGlideSeconds * rate)));
-    depthSmoothing = (float) (1.0 - std::exp (-kSamplesPerTick / (kDepthGlideSeconds * rate)));
+    depthSmoothing = (float) (1.0 - std::exp (-(double) kControlInterval / (kDepthGlideSeconds * rate)));
     reset();
 }
 

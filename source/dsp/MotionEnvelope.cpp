@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 
 namespace selmo
 {
@@ -43,12 +44,17 @@ void MotionEnvelope::prepare (double newSampleRate) noexcept
 
 void MotionEnvelope::setAttackMs (float ms) noexcept
 {
+    // Called every block; the coefficients only change with the time.
+    if (std::equal_to<float>() (ms, attackMs))
+        return;
     attackMs = ms;
     updateCoefficients();
 }
 
 void MotionEnvelope::setReleaseMs (float ms) noexcept
 {
+    if (std::equal_to<float>() (ms, releaseMs))
+        return;
     releaseMs = ms;
     updateCoefficients();
 }

@@ -1,4 +1,5 @@
 #include "SelmoFilter.h"
+#include "ControlRate.h"
 
 #include <algorithm>
 #include <cmath>
@@ -10,7 +11,6 @@ namespace
     constexpr float kTopCutoff = 20000.0f; // Hz
     constexpr double kNyquistShare = 0.45; // the open cutoff stays this far below the rate
     constexpr double kGlideSeconds = 0.012; // cutoff glide
-    constexpr double kTickSamples = 16.0; // samples per control tick
     constexpr float kDepthCurve = 0.4f; // exponent of the depth shaping
 } // namespace
 
@@ -26,7 +26,7 @@ void SelmoFilter::prepare (double newSampleRate, int maxBlockSize) noexcept
         f->setType (juce::dsp::StateVariableTPTFilterType::lowpass);
     }
     maxCutoff = std::min ((float) (kNyquistShare * sampleRate), kTopCutoff);
-    cutoffCoef = (float) (1.0 - std::exp (-1.0 / (kGlideSeconds * sampleRate / kTickSamples)));
+    cutoffCoef = (float) (1.0 - std::exp (-1.0 / (kGlideSeconds * sampleRate / (double) kControlInterval)));
     reset();
 }
 

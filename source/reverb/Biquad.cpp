@@ -38,7 +38,6 @@ void Biquad::Update() noexcept
         na2 = (A + 1.0) - (A - 1.0) * c - k;
     }
 
-    a0 = na0;
     a1 = na1 / na0;
     a2 = na2 / na0;
     b0 = nb0 / na0;

@@ -41,7 +41,6 @@ public:
     void Clear() noexcept { x1 = x2 = y1 = y2 = 0.0; }
 
     double sampleRate; /**< Hz */
-    double a0 = 1.0; /**< unnormalised a0 of the last update */
     double a1 = 0.0, a2 = 0.0, b0 = 1.0, b1 = 0.0, b2 = 0.0; /**< normalised coefficients */
     double x1 = 0.0, x2 = 0.0, y1 = 0.0, y2 = 0.0; /**< last two inputs and outputs */
     double gain = 1.0; /**< linear shelf amplitude A */

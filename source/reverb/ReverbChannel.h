@@ -65,7 +65,6 @@ private:
 public:
     std::array<double, kParameterCount> parameters {}; /**< every scaled value received */
     int sampleRate; /**< Hz */
-    int bufferSize = kBlock; /**< longest block */
     ModulatedDelay preDelay;
     MultitapDiffuser multitap;
     AllpassDiffuser earlyDiffuser;
