@@ -2,7 +2,7 @@
 // when spaces change and the panic reset fires.
 #include <benchmark/benchmark.h>
 
-#include "PluginProcessor.h"
+#include "processor/PluginProcessor.h"
 #include "PresetData.h"
 
 #include <juce_events/juce_events.h>

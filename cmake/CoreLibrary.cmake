@@ -1,10 +1,14 @@
 # Everything in source/ goes into one static library that the plug-in, the
 # tests and the benchmarks link, so the framework's modules compile once.
 file (GLOB SELMO_CORE_SOURCES CONFIGURE_DEPENDS
-    "${CMAKE_SOURCE_DIR}/source/*.cpp"
+    "${CMAKE_SOURCE_DIR}/source/state/*.cpp"
+    "${CMAKE_SOURCE_DIR}/source/processor/*.cpp"
     "${CMAKE_SOURCE_DIR}/source/dsp/*.cpp"
     "${CMAKE_SOURCE_DIR}/source/reverb/*.cpp"
+    "${CMAKE_SOURCE_DIR}/source/editor/*.cpp"
     "${CMAKE_SOURCE_DIR}/source/update/*.cpp")
+# The plug-in entry point belongs to the plug-in target alone (cmake/Plugin.cmake).
+list (FILTER SELMO_CORE_SOURCES EXCLUDE REGEX "/source/processor/PluginEntry\\.cpp$")
 if (WIN32)
     file (GLOB SELMO_WINDOWS_SOURCES CONFIGURE_DEPENDS "${CMAKE_SOURCE_DIR}/source/windows/*.cpp")
     list (APPEND SELMO_CORE_SOURCES ${SELMO_WINDOWS_SOURCES})

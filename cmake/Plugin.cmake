@@ -24,6 +24,6 @@ juce_add_plugin (SELMO
     AAX_CATEGORY AAX_ePlugInCategory_Effect
     COPY_PLUGIN_AFTER_BUILD FALSE)
 
-target_sources (SELMO PRIVATE "${CMAKE_SOURCE_DIR}/source/PluginEntry.cpp")
+target_sources (SELMO PRIVATE "${CMAKE_SOURCE_DIR}/source/processor/PluginEntry.cpp")
 target_link_libraries (SELMO PRIVATE selmo_core)
 juce_link_with_embedded_linux_subprocess (SELMO)

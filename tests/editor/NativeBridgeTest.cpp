@@ -1,5 +1,5 @@
-#include "NativeBridge.h"
-#include "PluginProcessor.h"
+#include "editor/NativeBridge.h"
+#include "processor/PluginProcessor.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "ResourceProvider.h"
+#include "editor/ResourceProvider.h"
 
 #include <BinaryData.h>
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-#include "UrlLauncher.h"
+#include "editor/UrlLauncher.h"
 
 #include <gtest/gtest.h>
 

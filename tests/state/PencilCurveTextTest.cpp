@@ -1,6 +1,6 @@
 #include "StateTestSupport.h"
 
-#include "PencilCurveText.h"
+#include "state/PencilCurveText.h"
 
 #include <regex>
 

@@ -2,7 +2,7 @@
 
 #include "support/ProcessorFixture.h"
 
-#include "StateXml.h"
+#include "state/StateXml.h"
 
 namespace selmo::test
 {

@@ -1,9 +1,9 @@
 // The real editor in the real web view. Needs a display: CTest runs this
 // program under xvfb-run.
 
-#include "NativeBridge.h"
-#include "PluginEditor.h"
-#include "PluginProcessor.h"
+#include "editor/NativeBridge.h"
+#include "editor/PluginEditor.h"
+#include "processor/PluginProcessor.h"
 
 #include <gtest/gtest.h>
 

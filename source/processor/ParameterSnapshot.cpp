@@ -1,6 +1,6 @@
 #include "ParameterSnapshot.h"
 
-#include "Parameters.h"
+#include "state/Parameters.h"
 
 namespace selmo
 {

@@ -1,9 +1,9 @@
 // The drawn curve's way from the page (message thread) and from loaded states
 // to the trajectory engine (audio thread), without the audio thread waiting.
 
-#include "PencilCurveText.h"
+#include "state/PencilCurveText.h"
 #include "PluginProcessor.h"
-#include "StateXml.h"
+#include "state/StateXml.h"
 
 #include <algorithm>
 #include <cmath>

@@ -3,7 +3,7 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include "ParameterSnapshot.h"
-#include "Parameters.h"
+#include "state/Parameters.h"
 #include "dsp/ControlRate.h"
 #include "dsp/DeflectionEcho.h"
 #include "dsp/FixedStereoDelay.h"

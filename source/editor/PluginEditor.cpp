@@ -1,7 +1,7 @@
 #include "PluginEditor.h"
 
 #include "NativeBridge.h"
-#include "PluginProcessor.h"
+#include "processor/PluginProcessor.h"
 #include "ResourceProvider.h"
 
 namespace

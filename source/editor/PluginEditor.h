@@ -3,7 +3,7 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_gui_extra/juce_gui_extra.h>
 
-#include "Parameters.h"
+#include "state/Parameters.h"
 
 class SelmoProcessor;
 

@@ -1,7 +1,7 @@
 #include "NativeBridge.h"
 
 #include "PluginEditor.h"
-#include "PluginProcessor.h"
+#include "processor/PluginProcessor.h"
 
 #include <cmath>
 

@@ -3,7 +3,7 @@
 // calls, never on the audio thread.
 
 #include "PluginProcessor.h"
-#include "StateXml.h"
+#include "state/StateXml.h"
 
 #include <optional>
 
