@@ -2,8 +2,8 @@
 // when spaces change and the panic reset fires.
 #include <benchmark/benchmark.h>
 
-#include "processor/PluginProcessor.h"
 #include "PresetData.h"
+#include "processor/PluginProcessor.h"
 
 #include <juce_events/juce_events.h>
 

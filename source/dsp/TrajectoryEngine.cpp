@@ -52,7 +52,8 @@ TrajectoryEngine::Point TrajectoryEngine::evaluateDrawn (float t, float tm, floa
     return p;
 }
 
-TrajectoryEngine::Point TrajectoryEngine::evaluateAnalytic (float t, float tm, float tp, float spin, float loft) noexcept
+TrajectoryEngine::Point TrajectoryEngine::evaluateAnalytic (float t, float tm, float tp, float spin,
+                                                            float loft) noexcept
 {
     Point p;
     p.x = clampUnit (2.0f * (t - spin * t * (1.0f - t)) - 1.0f);

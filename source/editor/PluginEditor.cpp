@@ -1,8 +1,8 @@
 #include "PluginEditor.h"
 
 #include "NativeBridge.h"
-#include "processor/PluginProcessor.h"
 #include "ResourceProvider.h"
+#include "processor/PluginProcessor.h"
 
 namespace
 {

@@ -1,8 +1,8 @@
 // The drawn curve's way from the page (message thread) and from loaded states
 // to the trajectory engine (audio thread), without the audio thread waiting.
 
-#include "state/PencilCurveText.h"
 #include "PluginProcessor.h"
+#include "state/PencilCurveText.h"
 #include "state/StateXml.h"
 
 #include <algorithm>

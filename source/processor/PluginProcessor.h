@@ -3,7 +3,6 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include "ParameterSnapshot.h"
-#include "state/Parameters.h"
 #include "dsp/ControlRate.h"
 #include "dsp/DeflectionEcho.h"
 #include "dsp/FixedStereoDelay.h"
@@ -27,6 +26,7 @@
 #include "dsp/StereoLookaheadLimiter.h"
 #include "dsp/StrikerChaos.h"
 #include "dsp/TrajectoryEngine.h"
+#include "state/Parameters.h"
 
 #include <atomic>
 #include <vector>
