@@ -87,5 +87,10 @@ export function installFakeNativeBridge(config) {
     values.set(id, value);
     emit(kindPrefix + id, { eventType: "valueChanged", value });
   };
+  /** Calls the page's update hook as the editor does when a check completes. */
+  fake.pushUpdateStatus = (status) => {
+    if (window.__DELKA_VERSION__)
+      window.__DELKA_VERSION__(JSON.parse(JSON.stringify(status)));
+  };
   window.__fakeNative = fake;
 }

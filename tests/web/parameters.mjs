@@ -53,4 +53,4 @@ export const PARAMETERS = [
 
 /** The native functions the editor registers at this stage. */
 export const NATIVE_FUNCTIONS = ["setAdvOpen", "setPencilCurve", "clearPencilCurve", "getPencilCurve",
-                                 "getCurrentPreset", "openURL"];
+                                 "getCurrentPreset", "openURL", "getUpdateStatus"];
