@@ -16,6 +16,17 @@ endif()
 
 add_library (selmo_core STATIC ${SELMO_CORE_SOURCES})
 
+# The update check asks https://<host>/api/version.json and keeps only download
+# addresses on the same host. The default is a placeholder in the maker's name:
+# release builds set the real host with -DSELMO_UPDATE_HOST=...
+set (SELMO_UPDATE_HOST "www.delka-audio.example" CACHE STRING "Host name of the maker's version server")
+if (NOT SELMO_UPDATE_HOST MATCHES "^[A-Za-z0-9]([A-Za-z0-9.-]*[A-Za-z0-9])?$")
+    message (FATAL_ERROR "SELMO_UPDATE_HOST must be a plain host name, not \"${SELMO_UPDATE_HOST}\"")
+endif()
+# Only the file that names the server sees it, so a new host rebuilds one file.
+set_source_files_properties ("${CMAKE_SOURCE_DIR}/source/update/UpdateEndpoint.cpp"
+    PROPERTIES COMPILE_DEFINITIONS "SELMO_UPDATE_HOST=\"${SELMO_UPDATE_HOST}\"")
+
 target_link_libraries (selmo_core
     PRIVATE
         juce::juce_audio_utils

@@ -7,6 +7,9 @@ list (FILTER SELMO_TEST_SOURCES EXCLUDE REGEX "/tests/editor/webview/") # needs 
 
 add_executable (selmo_tests ${SELMO_TEST_SOURCES})
 target_link_libraries (selmo_tests PRIVATE selmo_core GTest::gtest GTest::gmock)
+# The update tests run their own HTTPS server on the loopback interface.
+find_package (OpenSSL REQUIRED)
+target_link_libraries (selmo_tests PRIVATE OpenSSL::SSL)
 target_include_directories (selmo_tests PRIVATE "${CMAKE_SOURCE_DIR}/tests")
 target_compile_definitions (selmo_tests PRIVATE
     SELMO_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
