@@ -1,6 +1,7 @@
 #include "NativeBridge.h"
 
 #include "PluginEditor.h"
+#include "UpdateStatusBridge.h"
 #include "processor/PluginProcessor.h"
 
 #include <cmath>
@@ -90,6 +91,7 @@ std::vector<NativeBridge::Function> NativeBridge::functionsFor (SelmoEditor& edi
         { "getPencilCurve", getPencilCurve (safe) },
         { "getCurrentPreset", getCurrentPreset (safe) },
         { "openURL", openURL (std::move (launch)) },
+        { "getUpdateStatus", UpdateStatusBridge::getUpdateStatus (safe) },
     };
 }
 

@@ -2,6 +2,7 @@
 
 #include "NativeBridge.h"
 #include "ResourceProvider.h"
+#include "UpdateStatusBridge.h"
 #include "processor/PluginProcessor.h"
 
 namespace
@@ -65,6 +66,7 @@ SelmoEditor::SelmoEditor (SelmoProcessor& p)
     setResizable (false, false);
     setSize (NativeBridge::kWidth, NativeBridge::kClosedHeight);
     startTimer (kTimerIntervalMs);
+    updateChecker.checkForUpdateAsync (UpdateStatusBridge::pushTo (this));
 }
 
 SelmoEditor::~SelmoEditor() { stopTimer(); }
@@ -118,6 +120,13 @@ juce::WebBrowserComponent::Options SelmoEditor::createWebViewOptions()
         options = options.withNativeFunction (function.name, std::move (function.callback));
 
     return options;
+}
+
+juce::var SelmoEditor::makeUpdateStatusVar() const { return UpdateStatusBridge::toVar (updateChecker.status); }
+
+void SelmoEditor::pushUpdateStatus()
+{
+    webView.evaluateJavascript (UpdateStatusBridge::pageCall (makeUpdateStatusVar()));
 }
 
 void SelmoEditor::paint (juce::Graphics& g) { g.fillAll (kBackdrop); }

@@ -4,6 +4,7 @@
 #include <juce_gui_extra/juce_gui_extra.h>
 
 #include "state/Parameters.h"
+#include "update/UpdateChecker.h"
 
 class SelmoProcessor;
 
@@ -32,6 +33,12 @@ public:
 
     /** The processor this editor belongs to. */
     SelmoProcessor& getProcessor() const noexcept { return processorRef; }
+
+    /** The update checker's status as the object the page receives. */
+    juce::var makeUpdateStatusVar() const;
+
+    /** Calls the page's __DELKA_VERSION__ with the current update status. */
+    void pushUpdateStatus();
 
     static constexpr int kTimerIntervalMs = 33; // ms between display events
 
@@ -130,6 +137,8 @@ private:
     juce::WebSliderParameterAttachment kickReleaseAttachment;
 
     juce::WebToggleButtonParameterAttachment lowAnchorAttachment;
+
+    UpdateChecker updateChecker; // last: gone first, so no late answer reaches the page
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (SelmoEditor)
 };

@@ -1,6 +1,7 @@
 // The real editor in the real web view. Needs a display: CTest runs this
 // program under xvfb-run.
 
+#include "WebViewUpdateCache.h"
 #include "editor/NativeBridge.h"
 #include "editor/PluginEditor.h"
 #include "processor/PluginProcessor.h"
@@ -242,6 +243,31 @@ TEST_F (EditorWebView, NativeCallsFromThePageComplete)
     evaluate ("Juce.getNativeFunction('setAdvOpen')(true, 120).then((v) => { window.__adv = v; }); true");
     EXPECT_TRUE (waitFor ([this] { return evaluate ("window.__adv === null") == juce::var (true); }));
     EXPECT_EQ (editor->getHeight(), 890);
+}
+
+TEST_F (EditorWebView, TheSettingsShowTheCachedUpdate)
+{
+    EXPECT_TRUE (waitFor (
+        [this]
+        { return evaluate ("document.getElementById('setUpdateRow').classList.contains('on')") == juce::var (true); }));
+    EXPECT_EQ (evaluate ("document.getElementById('setVersionVal').textContent"), juce::var ("1.0.1"));
+    EXPECT_EQ (evaluate ("document.getElementById('setUpdateVer').textContent"),
+               juce::var ("v" + juce::String (kCachedLatestVersion) + " available"));
+    EXPECT_EQ (evaluate ("document.getElementById('setBtnDot').classList.contains('on')"), juce::var (true));
+}
+
+TEST_F (EditorWebView, ThePushCarriesWhatGetUpdateStatusAnswers)
+{
+    evaluate ("window.__pushed = null; window.__DELKA_VERSION__ = (s) => { window.__pushed = s; };"
+              "Juce.getNativeFunction('getUpdateStatus')().then((s) => { window.__pulled = s; }); true");
+    editor->pushUpdateStatus();
+
+    ASSERT_TRUE (waitFor (
+        [this] { return evaluate ("window.__pushed !== null && window.__pulled !== undefined") == juce::var (true); }));
+    EXPECT_EQ (evaluate ("JSON.stringify(window.__pushed) === JSON.stringify(window.__pulled)"), juce::var (true));
+    EXPECT_EQ (evaluate ("Object.keys(window.__pushed).join()"),
+               juce::var ("checked,updateAvailable,currentVersion,latestVersion,updateUrl,changelog"));
+    EXPECT_EQ (evaluate ("window.__pushed.latestVersion"), juce::var (kCachedLatestVersion));
 }
 
 //==============================================================================

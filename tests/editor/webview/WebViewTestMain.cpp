@@ -9,6 +9,12 @@
 //   that loop.
 // - If this program dies, the child would keep running on its own; it is asked
 //   to end with its parent instead.
+//
+// Every editor starts an update check. A fresh cache written first answers it,
+// so that no test here reaches past the machine; it names a newer release, so
+// the page's update notice can be seen.
+
+#include "WebViewUpdateCache.h"
 
 #include <gtest/gtest.h>
 #include <juce_events/juce_events.h>
@@ -33,6 +39,7 @@ int main (int argc, char** argv)
     pthread_atfork (nullptr, nullptr, endWithParent);
 
     juce::ScopedJuceInitialiser_GUI juceRuntime; // message manager for parameter trees and editors
+    writeFreshUpdateCache();
     ::testing::InitGoogleTest (&argc, argv);
     return RUN_ALL_TESTS();
 }
