@@ -248,6 +248,19 @@ TEST_F (UpdateCheckerTest, NoCallbackAndNoCacheAfterDestruction)
     EXPECT_FALSE (called);
     EXPECT_FALSE (UpdateCache::getCacheFile().exists());
     EXPECT_LT (destructionMs, 5000u) << "the request was waited for instead of cancelled";
+    RecordProperty ("destructionMs", static_cast<int> (destructionMs));
+}
+
+TEST_F (UpdateCheckerTest, ACachedAnswerIsDroppedByDestruction)
+{
+    writeCache (kStart, "1.0.5");
+    auto checker = makeChecker (endpointFor ("http://127.0.0.1:9/api/version.json"));
+    bool called = false;
+    checker->checkForUpdateAsync ([&called] (const UpdateStatus&) { called = true; });
+    checker.reset();
+
+    runMessagesUntil ([] { return false; }, 100);
+    EXPECT_FALSE (called);
 }
 
 TEST_F (UpdateCheckerTest, AnAnswerAlreadyOnItsWayIsDroppedByDestruction)
