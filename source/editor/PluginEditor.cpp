@@ -3,6 +3,8 @@
 #include "NativeBridge.h"
 #include "ResourceProvider.h"
 #include "processor/PluginProcessor.h"
+#include "windows/WebView2Setup.h"
+#include "windows/WindowScale.h"
 
 namespace
 {
@@ -14,6 +16,17 @@ juce::RangedAudioParameter& parameter (SelmoProcessor& processor, const char* id
 }
 
 const juce::Colour kBackdrop { 0xff1a1712 }; // shown until the page has drawn
+
+#if JUCE_WINDOWS
+juce::WebBrowserComponent::Options platformWebViewOptions()
+{
+    return WebView2Setup::withWebView2 ({}, WindowsPlatform::system());
+}
+const std::optional<juce::String> kResourceOrigin { WebView2Setup::kAllowedOrigin };
+#else
+juce::WebBrowserComponent::Options platformWebViewOptions() { return {}; }
+const std::optional<juce::String> kResourceOrigin;
+#endif
 } // namespace
 
 SelmoEditor::SelmoEditor (SelmoProcessor& p)
@@ -59,11 +72,14 @@ SelmoEditor::SelmoEditor (SelmoProcessor& p)
     , kickReleaseAttachment { parameter (p, selmo::ParamIDs::kickRelease), kickReleaseRelay, nullptr }
     , lowAnchorAttachment { parameter (p, selmo::ParamIDs::lowAnchor), lowAnchorRelay, nullptr }
 {
+#if JUCE_WINDOWS
+    uiScale = WindowScale::forEditor (p.wrapperType, WindowsPlatform::system());
+#endif
     addAndMakeVisible (webView);
     webView.goToURL (juce::WebBrowserComponent::getResourceProviderRoot());
 
     setResizable (false, false);
-    setSize (NativeBridge::kWidth, NativeBridge::kClosedHeight);
+    setScaledSize (NativeBridge::kClosedHeight);
     startTimer (kTimerIntervalMs);
 }
 
@@ -72,9 +88,10 @@ SelmoEditor::~SelmoEditor() { stopTimer(); }
 juce::WebBrowserComponent::Options SelmoEditor::createWebViewOptions()
 {
     auto options =
-        juce::WebBrowserComponent::Options {}
+        platformWebViewOptions()
             .withNativeIntegrationEnabled()
-            .withResourceProvider ([] (const juce::String& path) { return ResourceProvider::getResource (path); })
+            .withResourceProvider ([] (const juce::String& path) { return ResourceProvider::getResource (path); },
+                                   kResourceOrigin)
             .withOptionsFrom (spinRelay)
             .withOptionsFrom (speedRelay)
             .withOptionsFrom (powerRelay)
@@ -118,6 +135,11 @@ juce::WebBrowserComponent::Options SelmoEditor::createWebViewOptions()
         options = options.withNativeFunction (function.name, std::move (function.callback));
 
     return options;
+}
+
+void SelmoEditor::setScaledSize (int height)
+{
+    setSize (WindowScale::scaled (NativeBridge::kWidth, uiScale), WindowScale::scaled (height, uiScale));
 }
 
 void SelmoEditor::paint (juce::Graphics& g) { g.fillAll (kBackdrop); }
