@@ -17,6 +17,8 @@ juce::RangedAudioParameter& parameter (SelmoProcessor& processor, const char* id
 
 const juce::Colour kBackdrop { 0xff1a1712 }; // shown until the page has drawn
 
+// Windows shows the page in WebView2, with a data folder per process, and its
+// resource answers carry a cross-origin header; elsewhere the defaults hold.
 #if JUCE_WINDOWS
 juce::WebBrowserComponent::Options platformWebViewOptions()
 {
