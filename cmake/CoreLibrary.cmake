@@ -6,12 +6,16 @@ file (GLOB SELMO_CORE_SOURCES CONFIGURE_DEPENDS
     "${CMAKE_SOURCE_DIR}/source/dsp/*.cpp"
     "${CMAKE_SOURCE_DIR}/source/reverb/*.cpp"
     "${CMAKE_SOURCE_DIR}/source/editor/*.cpp"
-    "${CMAKE_SOURCE_DIR}/source/update/*.cpp")
+    "${CMAKE_SOURCE_DIR}/source/update/*.cpp"
+    "${CMAKE_SOURCE_DIR}/source/windows/*.cpp")
 # The plug-in entry point belongs to the plug-in target alone (cmake/Plugin.cmake).
 list (FILTER SELMO_CORE_SOURCES EXCLUDE REGEX "/source/processor/PluginEntry\\.cpp$")
+# The Windows rules are built and tested everywhere; only the files that call
+# the system itself differ: *Win32.cpp on Windows, *Posix.cpp elsewhere.
 if (WIN32)
-    file (GLOB SELMO_WINDOWS_SOURCES CONFIGURE_DEPENDS "${CMAKE_SOURCE_DIR}/source/windows/*.cpp")
-    list (APPEND SELMO_CORE_SOURCES ${SELMO_WINDOWS_SOURCES})
+    list (FILTER SELMO_CORE_SOURCES EXCLUDE REGEX "Posix\\.cpp$")
+else()
+    list (FILTER SELMO_CORE_SOURCES EXCLUDE REGEX "Win32\\.cpp$")
 endif()
 
 add_library (selmo_core STATIC ${SELMO_CORE_SOURCES})
@@ -63,6 +67,15 @@ if (UNIX AND NOT APPLE)
     pkg_check_modules (SELMO_WEBKIT REQUIRED IMPORTED_TARGET webkit2gtk-4.1 gtk+-3.0)
     pkg_check_modules (SELMO_CURL REQUIRED IMPORTED_TARGET libcurl)
     target_link_libraries (selmo_core PUBLIC PkgConfig::SELMO_WEBKIT PkgConfig::SELMO_CURL)
+endif()
+
+# Windows builds show the page in WebView2, linked statically from the
+# WebView2 NuGet package that the framework's find script looks for.
+if (WIN32)
+    list (APPEND CMAKE_MODULE_PATH "${JUCE_CMAKE_UTILS_DIR}")
+    find_package (WebView2 REQUIRED)
+    target_link_libraries (selmo_core PUBLIC juce::juce_webview2)
+    target_compile_definitions (selmo_core PUBLIC JUCE_USE_WIN_WEBVIEW2_WITH_STATIC_LINKING=1)
 endif()
 
 # The framework source we build against links the system's image and

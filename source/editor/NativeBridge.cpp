@@ -17,7 +17,7 @@ juce::WebBrowserComponent::NativeFunction setAdvOpen (EditorPointer editor)
     return [editor] (Args args, Completion complete)
     {
         if (auto* e = editor.getComponent())
-            e->setSize (NativeBridge::kWidth, NativeBridge::advOpenHeight (args));
+            e->setScaledSize (NativeBridge::advOpenHeight (args));
 
         complete ({});
     };

@@ -4,6 +4,8 @@
 #include "ResourceProvider.h"
 #include "UpdateStatusBridge.h"
 #include "processor/PluginProcessor.h"
+#include "windows/WebView2Setup.h"
+#include "windows/WindowScale.h"
 
 namespace
 {
@@ -15,6 +17,19 @@ juce::RangedAudioParameter& parameter (SelmoProcessor& processor, const char* id
 }
 
 const juce::Colour kBackdrop { 0xff1a1712 }; // shown until the page has drawn
+
+// Windows shows the page in WebView2, with a data folder per process, and its
+// resource answers carry a cross-origin header; elsewhere the defaults hold.
+#if JUCE_WINDOWS
+juce::WebBrowserComponent::Options platformWebViewOptions()
+{
+    return WebView2Setup::withWebView2 ({}, WindowsPlatform::system());
+}
+const std::optional<juce::String> kResourceOrigin { WebView2Setup::kAllowedOrigin };
+#else
+juce::WebBrowserComponent::Options platformWebViewOptions() { return {}; }
+const std::optional<juce::String> kResourceOrigin;
+#endif
 } // namespace
 
 SelmoEditor::SelmoEditor (SelmoProcessor& p)
@@ -60,11 +75,14 @@ SelmoEditor::SelmoEditor (SelmoProcessor& p)
     , kickReleaseAttachment { parameter (p, selmo::ParamIDs::kickRelease), kickReleaseRelay, nullptr }
     , lowAnchorAttachment { parameter (p, selmo::ParamIDs::lowAnchor), lowAnchorRelay, nullptr }
 {
+#if JUCE_WINDOWS
+    uiScale = WindowScale::forEditor (p.wrapperType, WindowsPlatform::system());
+#endif
     addAndMakeVisible (webView);
     webView.goToURL (juce::WebBrowserComponent::getResourceProviderRoot());
 
     setResizable (false, false);
-    setSize (NativeBridge::kWidth, NativeBridge::kClosedHeight);
+    setScaledSize (NativeBridge::kClosedHeight);
     startTimer (kTimerIntervalMs);
     updateChecker.checkForUpdateAsync (UpdateStatusBridge::pushTo (this));
 }
@@ -74,9 +92,10 @@ SelmoEditor::~SelmoEditor() { stopTimer(); }
 juce::WebBrowserComponent::Options SelmoEditor::createWebViewOptions()
 {
     auto options =
-        juce::WebBrowserComponent::Options {}
+        platformWebViewOptions()
             .withNativeIntegrationEnabled()
-            .withResourceProvider ([] (const juce::String& path) { return ResourceProvider::getResource (path); })
+            .withResourceProvider ([] (const juce::String& path) { return ResourceProvider::getResource (path); },
+                                   kResourceOrigin)
             .withOptionsFrom (spinRelay)
             .withOptionsFrom (speedRelay)
             .withOptionsFrom (powerRelay)
@@ -127,6 +146,11 @@ juce::var SelmoEditor::makeUpdateStatusVar() const { return UpdateStatusBridge::
 void SelmoEditor::pushUpdateStatus()
 {
     webView.evaluateJavascript (UpdateStatusBridge::pageCall (makeUpdateStatusVar()));
+}
+
+void SelmoEditor::setScaledSize (int height)
+{
+    setSize (WindowScale::scaled (NativeBridge::kWidth, uiScale), WindowScale::scaled (height, uiScale));
 }
 
 void SelmoEditor::paint (juce::Graphics& g) { g.fillAll (kBackdrop); }

@@ -40,12 +40,16 @@ public:
     /** Calls the page's __DELKA_VERSION__ with the current update status. */
     void pushUpdateStatus();
 
+    /** Sizes the window to 860 by height, both times the window scale. */
+    void setScaledSize (int height);
+
     static constexpr int kTimerIntervalMs = 33; // ms between display events
 
 private:
     void timerCallback() override;
     juce::WebBrowserComponent::Options createWebViewOptions();
 
+    float uiScale = 1.0f; // above 1 only under AAX on Windows, from the system DPI
     SelmoProcessor& processorRef;
 
     juce::WebSliderRelay spinRelay { selmo::ParamIDs::spin };
