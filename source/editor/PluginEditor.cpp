@@ -2,6 +2,7 @@
 
 #include "NativeBridge.h"
 #include "ResourceProvider.h"
+#include "presets/PresetFolders.h"
 #include "processor/PluginProcessor.h"
 
 namespace
@@ -58,7 +59,14 @@ SelmoEditor::SelmoEditor (SelmoProcessor& p)
     , kickAttackAttachment { parameter (p, selmo::ParamIDs::kickAttack), kickAttackRelay, nullptr }
     , kickReleaseAttachment { parameter (p, selmo::ParamIDs::kickRelease), kickReleaseRelay, nullptr }
     , lowAnchorAttachment { parameter (p, selmo::ParamIDs::lowAnchor), lowAnchorRelay, nullptr }
+    , presetManager { p, selmo::presets::userPresetsLocation(),
+                      [this] (const juce::var& payload)
+                      { webView.emitEventIfBrowserIsVisible ("presetListUpdated", payload); },
+                      std::make_unique<selmo::presets::SystemPresetFileChooser>() }
 {
+    presetManager.installFactoryPresets();
+    presetManager.loadDefaultPresetIfNeeded();
+
     addAndMakeVisible (webView);
     webView.goToURL (juce::WebBrowserComponent::getResourceProviderRoot());
 

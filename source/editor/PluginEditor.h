@@ -3,6 +3,7 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_gui_extra/juce_gui_extra.h>
 
+#include "presets/PresetManager.h"
 #include "state/Parameters.h"
 
 class SelmoProcessor;
@@ -32,6 +33,9 @@ public:
 
     /** The processor this editor belongs to. */
     SelmoProcessor& getProcessor() const noexcept { return processorRef; }
+
+    /** The preset files behind the page's preset browser. */
+    selmo::presets::PresetManager& getPresetManager() noexcept { return presetManager; }
 
     static constexpr int kTimerIntervalMs = 33; // ms between display events
 
@@ -130,6 +134,9 @@ private:
     juce::WebSliderParameterAttachment kickReleaseAttachment;
 
     juce::WebToggleButtonParameterAttachment lowAnchorAttachment;
+
+    // Emits its list into the web view, so it is declared after it and destroyed first.
+    selmo::presets::PresetManager presetManager;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (SelmoEditor)
 };
