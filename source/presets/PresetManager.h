@@ -66,6 +66,9 @@ public:
     /** Applies a state file the user chooses; the folders and the preset name stay. */
     void importPresetFromFile();
 
+    /** Replaces the file chooser (tests put a fake in place of the system dialog). */
+    void setFileChooser (std::unique_ptr<PresetFileChooser> newChooser) { chooser = std::move (newChooser); }
+
     static constexpr const char* kDefaultPresetName = "Kick-Off";
     static constexpr const char* kDefaultSettingName = "Default Setting";
 

@@ -2,64 +2,14 @@
 
 #include "presets/PresetFolders.h"
 #include "presets/PresetManager.h"
+#include "support/FakeFileChooser.h"
 #include "support/ProcessorFixture.h"
+#include "support/TemporaryHome.h"
 
 #include <PresetData.h>
 
-#include <cstdlib>
-#include <vector>
-
 namespace selmo::test
 {
-/** Stands in for the system file dialog: keeps each question until the test answers it. */
-class FakeFileChooser final : public presets::PresetFileChooser
-{
-public:
-    void chooseExportTarget (Answer answer) override { exportAnswers.push_back (std::move (answer)); }
-    void chooseImportSource (Answer answer) override { importAnswers.push_back (std::move (answer)); }
-
-    std::vector<Answer> exportAnswers, importAnswers;
-};
-
-/** Points HOME and XDG_CONFIG_HOME at a fresh folder for one test, and back afterwards. */
-class TemporaryHome
-{
-public:
-    TemporaryHome() : previousHome (read ("HOME")), previousConfig (read ("XDG_CONFIG_HOME"))
-    {
-        folder.createDirectory();
-        ::setenv ("HOME", folder.getFullPathName().toRawUTF8(), 1);
-        ::setenv ("XDG_CONFIG_HOME", folder.getChildFile (".config").getFullPathName().toRawUTF8(), 1);
-    }
-
-    ~TemporaryHome()
-    {
-        restore ("HOME", previousHome);
-        restore ("XDG_CONFIG_HOME", previousConfig);
-        folder.deleteRecursively();
-    }
-
-    const juce::File folder = juce::File::getSpecialLocation (juce::File::tempDirectory)
-                                  .getNonexistentChildFile ("selmo-presets-home", "", false);
-
-private:
-    static juce::String read (const char* name)
-    {
-        const auto* value = std::getenv (name);
-        return value != nullptr ? juce::String (value) : juce::String();
-    }
-
-    static void restore (const char* name, const juce::String& value)
-    {
-        if (value.isEmpty())
-            ::unsetenv (name);
-        else
-            ::setenv (name, value.toRawUTF8(), 1);
-    }
-
-    juce::String previousHome, previousConfig;
-};
-
 /** A processor, a temporary home and a preset manager on the user's presets folder there. */
 class PresetFixture : public ProcessorFixture
 {
