@@ -24,8 +24,9 @@ public:
         folder.deleteRecursively();
     }
 
+    // A unique name: CTest runs tests in parallel processes, which must not share a home.
     const juce::File folder = juce::File::getSpecialLocation (juce::File::tempDirectory)
-                                  .getNonexistentChildFile ("selmo-presets-home", "", false);
+                                  .getChildFile ("selmo-home-" + juce::Uuid().toString());
 
 private:
     static juce::String read (const char* name)
