@@ -31,32 +31,34 @@ void BM_InstallFactoryPresets (benchmark::State& state)
         selmo::presets::installFactoryPresets (scratch.folder);
 }
 
-/** The list with the 66 factory presets and as many user presets as the argument. */
-void BM_PresetList (benchmark::State& state)
+/** A processor and a preset manager on a scratch folder with the factory presets installed. */
+struct InstalledPresets
 {
+    InstalledPresets() { manager.installFactoryPresets(); }
+
     juce::ScopedJuceInitialiser_GUI juceRuntime;
     ScratchPresets scratch;
     SelmoProcessor processor;
-    selmo::presets::PresetManager manager (processor, scratch.folder, nullptr, nullptr);
-    manager.installFactoryPresets();
+    selmo::presets::PresetManager manager { processor, scratch.folder, nullptr, nullptr };
+};
+
+/** The list with the 66 factory presets and as many user presets as the argument. */
+void BM_PresetList (benchmark::State& state)
+{
+    InstalledPresets presets;
     for (int i = 0; i < state.range (0); ++i)
-        manager.savePreset ("User " + juce::String (i));
+        presets.manager.savePreset ("User " + juce::String (i));
 
     for (auto _ : state)
-        benchmark::DoNotOptimize (manager.getPresetList());
+        benchmark::DoNotOptimize (presets.manager.getPresetList());
 }
 
 /** Loading a factory preset by name: find, read, parse and apply. */
 void BM_LoadPreset (benchmark::State& state)
 {
-    juce::ScopedJuceInitialiser_GUI juceRuntime;
-    ScratchPresets scratch;
-    SelmoProcessor processor;
-    selmo::presets::PresetManager manager (processor, scratch.folder, nullptr, nullptr);
-    manager.installFactoryPresets();
-
+    InstalledPresets presets;
     for (auto _ : state)
-        benchmark::DoNotOptimize (manager.loadPreset ("Zigzag Runner"));
+        benchmark::DoNotOptimize (presets.manager.loadPreset ("Zigzag Runner"));
 }
 } // namespace
 
