@@ -5,6 +5,7 @@ file (GLOB SELMO_CORE_SOURCES CONFIGURE_DEPENDS
     "${CMAKE_SOURCE_DIR}/source/processor/*.cpp"
     "${CMAKE_SOURCE_DIR}/source/dsp/*.cpp"
     "${CMAKE_SOURCE_DIR}/source/reverb/*.cpp"
+    "${CMAKE_SOURCE_DIR}/source/presets/*.cpp"
     "${CMAKE_SOURCE_DIR}/source/editor/*.cpp"
     "${CMAKE_SOURCE_DIR}/source/update/*.cpp"
     "${CMAKE_SOURCE_DIR}/source/windows/*.cpp")

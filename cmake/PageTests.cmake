@@ -17,6 +17,7 @@ find_program (SELMO_XVFB_RUN xvfb-run REQUIRED)
 file (GLOB SELMO_WEBVIEW_TEST_SOURCES CONFIGURE_DEPENDS "${CMAKE_SOURCE_DIR}/tests/editor/webview/*.cpp")
 add_executable (selmo_webview_tests ${SELMO_WEBVIEW_TEST_SOURCES})
 target_link_libraries (selmo_webview_tests PRIVATE selmo_core GTest::gtest)
+target_include_directories (selmo_webview_tests PRIVATE "${CMAKE_SOURCE_DIR}/tests")
 # One rerun: the web view's helper process and the virtual display sometimes
 # miss a deadline on a loaded machine. A real fault fails both runs.
 add_test (NAME editor.webview

@@ -39,6 +39,9 @@ public:
     /** Asks the audio thread to clear the echo at the start of its next block. */
     void requestReset() noexcept { resetRequested.store (true, std::memory_order_release); }
 
+    /** True while a requested reset waits for the next block. */
+    bool isResetPending() const noexcept { return resetRequested.load (std::memory_order_acquire); }
+
     /** Audio thread: clears the echo if a reset was requested. */
     void serviceResetRequest() noexcept
     {

@@ -11,6 +11,7 @@ namespace
 using Args = const juce::Array<juce::var>&;
 using Completion = juce::WebBrowserComponent::NativeFunctionCompletion;
 using EditorPointer = juce::Component::SafePointer<SelmoEditor>;
+using Presets = selmo::presets::PresetManager;
 
 juce::WebBrowserComponent::NativeFunction setAdvOpen (EditorPointer editor)
 {
@@ -57,6 +58,43 @@ juce::WebBrowserComponent::NativeFunction getPencilCurve (EditorPointer editor)
     };
 }
 
+/** A preset function that takes the preset name as its first argument; without one it does nothing. */
+template <typename Action>
+juce::WebBrowserComponent::NativeFunction withPresetName (EditorPointer editor, Action action)
+{
+    return [editor, action] (Args args, Completion complete)
+    {
+        if (auto* e = editor.getComponent(); e != nullptr && ! args.isEmpty())
+            action (e->getPresetManager(), args[0].toString());
+
+        complete ({});
+    };
+}
+
+/** A preset function without arguments or result. */
+template <typename Action>
+juce::WebBrowserComponent::NativeFunction withPresetManager (EditorPointer editor, Action action)
+{
+    return [editor, action] (Args, Completion complete)
+    {
+        if (auto* e = editor.getComponent())
+            action (e->getPresetManager());
+
+        complete ({});
+    };
+}
+
+juce::WebBrowserComponent::NativeFunction getPresetList (EditorPointer editor)
+{
+    return [editor] (Args, Completion complete)
+    {
+        if (auto* e = editor.getComponent())
+            complete (e->getPresetManager().getPresetList());
+        else
+            complete ({});
+    };
+}
+
 juce::WebBrowserComponent::NativeFunction getCurrentPreset (EditorPointer editor)
 {
     return [editor] (Args, Completion complete)
@@ -89,7 +127,13 @@ std::vector<NativeBridge::Function> NativeBridge::functionsFor (SelmoEditor& edi
         { "setPencilCurve", setPencilCurve (safe) },
         { "clearPencilCurve", clearPencilCurve (safe) },
         { "getPencilCurve", getPencilCurve (safe) },
+        { "savePreset", withPresetName (safe, [] (Presets& m, const juce::String& name) { m.savePreset (name); }) },
+        { "loadPreset", withPresetName (safe, [] (Presets& m, const juce::String& name) { m.loadPreset (name); }) },
+        { "deletePreset", withPresetName (safe, [] (Presets& m, const juce::String& name) { m.deletePreset (name); }) },
+        { "getPresetList", getPresetList (safe) },
         { "getCurrentPreset", getCurrentPreset (safe) },
+        { "exportPreset", withPresetManager (safe, [] (Presets& m) { m.exportPresetToFile(); }) },
+        { "importPreset", withPresetManager (safe, [] (Presets& m) { m.importPresetFromFile(); }) },
         { "openURL", openURL (std::move (launch)) },
         { "getUpdateStatus", UpdateStatusBridge::getUpdateStatus (safe) },
     };

@@ -3,6 +3,7 @@
 #include "NativeBridge.h"
 #include "ResourceProvider.h"
 #include "UpdateStatusBridge.h"
+#include "presets/PresetFolders.h"
 #include "processor/PluginProcessor.h"
 #include "windows/WebView2Setup.h"
 #include "windows/WindowScale.h"
@@ -74,10 +75,18 @@ SelmoEditor::SelmoEditor (SelmoProcessor& p)
     , kickAttackAttachment { parameter (p, selmo::ParamIDs::kickAttack), kickAttackRelay, nullptr }
     , kickReleaseAttachment { parameter (p, selmo::ParamIDs::kickRelease), kickReleaseRelay, nullptr }
     , lowAnchorAttachment { parameter (p, selmo::ParamIDs::lowAnchor), lowAnchorRelay, nullptr }
+    , presetManager { p, selmo::presets::userPresetsLocation(),
+                      [this] (const juce::var& payload)
+                      { webView.emitEventIfBrowserIsVisible ("presetListUpdated", payload); },
+                      std::make_unique<selmo::presets::SystemPresetFileChooser>() }
 {
 #if JUCE_WINDOWS
     uiScale = WindowScale::forEditor (p.wrapperType, WindowsPlatform::system());
 #endif
+
+    presetManager.installFactoryPresets();
+    presetManager.loadDefaultPresetIfNeeded();
+
     addAndMakeVisible (webView);
     webView.goToURL (juce::WebBrowserComponent::getResourceProviderRoot());
 

@@ -3,6 +3,7 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_gui_extra/juce_gui_extra.h>
 
+#include "presets/PresetManager.h"
 #include "state/Parameters.h"
 #include "update/UpdateChecker.h"
 
@@ -42,6 +43,9 @@ public:
 
     /** Sizes the window to 860 by height, both times the window scale. */
     void setScaledSize (int height);
+
+    /** The preset files behind the page's preset browser. */
+    selmo::presets::PresetManager& getPresetManager() noexcept { return presetManager; }
 
     static constexpr int kTimerIntervalMs = 33; // ms between display events
 
@@ -141,6 +145,9 @@ private:
     juce::WebSliderParameterAttachment kickReleaseAttachment;
 
     juce::WebToggleButtonParameterAttachment lowAnchorAttachment;
+
+    // Emits its list into the web view, so it is declared after it and destroyed first.
+    selmo::presets::PresetManager presetManager;
 
     UpdateChecker updateChecker; // last: gone first, so no late answer reaches the page
 

@@ -7,9 +7,12 @@
 // this module's scope.
 
 /**
- * @param {{ parameters: object[], functions: string[], results: object, answer: boolean }} config
+ * @param {{ parameters: object[], functions: string[], results: object, answer: boolean, presets?: object }} config
  *   results: canned result per native function name (default null);
- *   answer: false leaves every native call unanswered.
+ *   answer: false leaves every native call unanswered;
+ *   presets: { list, current, values } makes the preset functions keep a store
+ *     as the editor does: list of {name, category, factory}, the current name,
+ *     and per preset name the relay values ({ id: value }) a load pushes.
  */
 export function installFakeNativeBridge(config) {
   const fake = {
@@ -55,12 +58,50 @@ export function installFakeNativeBridge(config) {
     }
   }
 
+  // A preset store that answers like the editor's preset manager.
+  const store = config.presets
+    ? { list: config.presets.list.map((p) => Object.assign({}, p)), current: config.presets.current || "Kick-Off",
+        values: config.presets.values || {} }
+    : null;
+  const announceList = () => later(() => emit("presetListUpdated", { presets: store.list }));
+  const presetFunctions = {
+    getPresetList: () => store.list.map((p) => Object.assign({}, p)),
+    getCurrentPreset: () => store.current,
+    savePreset: ([name]) => {
+      // like the editor: a name that cannot be a file in the presets folder is refused
+      if (/[/\\:]/.test(name) || name.startsWith(".") || name.startsWith("~"))
+        return null;
+      if (!store.list.some((p) => p.name === name && !p.factory))
+        store.list.push({ name, category: "User", factory: false });
+      store.current = name;
+      announceList();
+      return null;
+    },
+    deletePreset: ([name]) => {
+      store.list = store.list.filter((p) => p.factory || p.name !== name);
+      announceList();
+      return null;
+    },
+    loadPreset: ([name]) => {
+      store.current = name;
+      for (const [id, value] of Object.entries(store.values[name] || {})) {
+        const p = config.parameters.find((q) => q.id === id);
+        const prefix = p.kind === "slider" ? "__juce__slider" : p.kind === "combo" ? "__juce__comboBox" : "__juce__toggle";
+        values.set(id, value);
+        later(() => emit(prefix + id, { eventType: "valueChanged", value }));
+      }
+      return null;
+    },
+  };
+
   function onInvoke({ name, params, resultId }) {
     fake.calls.push({ name, params });
     if (!fake.answer)
       return;
-    const canned = Object.prototype.hasOwnProperty.call(fake.results, name) ? fake.results[name] : null;
-    later(() => emit("__juce__complete", { promiseId: resultId, result: canned }));
+    let result = Object.prototype.hasOwnProperty.call(fake.results, name) ? fake.results[name] : null;
+    if (store && Object.prototype.hasOwnProperty.call(presetFunctions, name))
+      result = presetFunctions[name](params);
+    later(() => emit("__juce__complete", { promiseId: resultId, result }));
   }
 
   window.__JUCE__ = {
@@ -92,5 +133,9 @@ export function installFakeNativeBridge(config) {
     if (window.__DELKA_VERSION__)
       window.__DELKA_VERSION__(JSON.parse(JSON.stringify(status)));
   };
+
+  /** The relay value the native side holds for a parameter. */
+  fake.valueOf = (id) => values.get(id);
+  fake.store = store;
   window.__fakeNative = fake;
 }

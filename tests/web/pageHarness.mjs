@@ -56,7 +56,9 @@ export async function launchBrowser() {
  * Opens the page. Returns the page with what it did: requests, page errors and
  * console errors.
  * @param {import("playwright-core").Browser} browser
- * @param {{ bridge?: boolean, results?: object, answer?: boolean, functions?: string[] }} options
+ * @param {{ bridge?: boolean, results?: object, answer?: boolean, functions?: string[], presets?: object,
+ *           clock?: boolean }} options
+ *   clock: installs Playwright's controllable clock before the page loads.
  */
 export async function openPage(browser, options = {}) {
   const table = resourceTable();
@@ -88,12 +90,16 @@ export async function openPage(browser, options = {}) {
     });
   });
 
+  if (options.clock)
+    await context.clock.install();
+
   if (options.bridge !== false)
     await page.addInitScript(installFakeNativeBridge, {
       parameters: PARAMETERS,
       functions: options.functions || NATIVE_FUNCTIONS,
       results: options.results || {},
       answer: options.answer,
+      presets: options.presets,
     });
 
   await page.goto(ORIGIN + "/", { waitUntil: "load" });

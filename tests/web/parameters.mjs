@@ -53,4 +53,5 @@ export const PARAMETERS = [
 
 /** The native functions the editor registers at this stage. */
 export const NATIVE_FUNCTIONS = ["setAdvOpen", "setPencilCurve", "clearPencilCurve", "getPencilCurve",
-                                 "getCurrentPreset", "openURL", "getUpdateStatus"];
+                                 "savePreset", "loadPreset", "deletePreset", "getPresetList",
+                                 "getCurrentPreset", "exportPreset", "importPreset", "openURL", "getUpdateStatus"];

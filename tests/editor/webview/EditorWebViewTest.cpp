@@ -1,10 +1,12 @@
 // The real editor in the real web view. Needs a display: CTest runs this
 // program under xvfb-run.
 
+#include "NativeCall.h"
 #include "WebViewUpdateCache.h"
 #include "editor/NativeBridge.h"
 #include "editor/PluginEditor.h"
 #include "processor/PluginProcessor.h"
+#include "support/FakeFileChooser.h"
 
 #include <gtest/gtest.h>
 
@@ -192,7 +194,9 @@ TEST_F (EditorWebView, AdvancedButtonGrowsAndShrinksTheWindow)
         [this] {
             return evaluate ("document.getElementById('advPanel').getBoundingClientRect().height") == juce::var (230);
         }));
-    EXPECT_EQ (evaluate (heroHeight), juce::var (296));
+    // The panel opens in the page's next frame, the taller window arrives later.
+    EXPECT_TRUE (waitFor ([&] { return evaluate (heroHeight) == juce::var (296); }))
+        << evaluate (heroHeight).toString();
 
     evaluate ("document.getElementById('advBtn').click(); true");
     ASSERT_TRUE (waitFor ([this] { return editor->getHeight() == 540; }));
@@ -270,37 +274,36 @@ TEST_F (EditorWebView, ThePushCarriesWhatGetUpdateStatusAnswers)
     EXPECT_EQ (evaluate ("window.__pushed.latestVersion"), juce::var (kCachedLatestVersion));
 }
 
-//==============================================================================
-namespace
+TEST_F (EditorWebView, PresetBrowserListsThePresetsAndFollowsASave)
 {
-/** Calls a native function and counts how often it completes. */
-struct Call
-{
-    int completions = 0;
-    juce::var result;
-};
+    const auto items = juce::String ("document.querySelectorAll('#pCatList .pItem').length");
+    ASSERT_TRUE (waitFor ([&] { return (int) evaluate (items) >= 66; })) << lastError;
+    EXPECT_EQ (evaluateNames ("[...document.querySelectorAll('#pCatList .pCatName')].map((e) => e.textContent)")[0],
+               "Featured");
 
-Call call (const std::vector<NativeBridge::Function>& functions, const char* name, juce::Array<juce::var> args)
-{
-    Call c;
-    for (const auto& f : functions)
-        if (f.name == juce::Identifier (name))
-            f.callback (args,
-                        [&c] (juce::var v)
-                        {
-                            ++c.completions;
-                            c.result = v;
-                        });
-    return c;
+    // A save from the page comes back as "presetListUpdated", and the page lists it.
+    const auto name = "Webview Save " + juce::String (juce::Time::currentTimeMillis());
+    evaluate ("Juce.getNativeFunction('savePreset')(" + juce::JSON::toString (name) + "); true");
+    ASSERT_TRUE (waitFor (
+        [&]
+        {
+            return evaluate ("[...document.querySelectorAll('#pCatList .pItem')].some((i) => i.dataset.name === "
+                             + juce::JSON::toString (name) + ")")
+                   == juce::var (true);
+        }))
+        << lastError;
+    evaluate ("Juce.getNativeFunction('deletePreset')(" + juce::JSON::toString (name) + "); true");
 }
-} // namespace
 
+//==============================================================================
 class NativeFunctions : public EditorWebView
 {
 protected:
     void SetUp() override
     {
         EditorWebView::SetUp();
+        // Export and import would open the system's file dialog.
+        editor->getPresetManager().setFileChooser (std::make_unique<selmo::test::FakeFileChooser>());
         functions = NativeBridge::functionsFor (*editor,
                                                 [this] (const juce::String& url)
                                                 {

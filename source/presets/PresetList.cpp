@@ -1,0 +1,40 @@
+#include "PresetList.h"
+
+#include "PresetFiles.h"
+#include "PresetFolders.h"
+#include "PresetName.h"
+
+namespace selmo::presets
+{
+namespace
+{
+    void appendEntries (juce::Array<juce::var>& list, const juce::File& folder, const juce::String& defaultCategory,
+                        bool factory)
+    {
+        for (const auto& file : presetFilesIn (folder))
+            if (isSafePresetName (presetNameOf (file)))
+                list.add (presetListEntry (file, defaultCategory, factory));
+    }
+} // namespace
+
+juce::var presetListEntry (const juce::File& file, const juce::String& defaultCategory, bool factory)
+{
+    auto category = defaultCategory;
+    if (const auto root = readPresetFile (file); root != nullptr && root->hasAttribute (kCategoryAttribute))
+        category = root->getStringAttribute (kCategoryAttribute);
+
+    auto* entry = new juce::DynamicObject();
+    entry->setProperty ("name", presetNameOf (file));
+    entry->setProperty ("category", category);
+    entry->setProperty ("factory", factory);
+    return juce::var (entry);
+}
+
+juce::var buildPresetList (const juce::File& presetsFolder)
+{
+    juce::Array<juce::var> list;
+    appendEntries (list, factoryFolderOf (presetsFolder), "Factory", true);
+    appendEntries (list, presetsFolder, "User", false);
+    return juce::var (list);
+}
+} // namespace selmo::presets
