@@ -9,7 +9,9 @@
 /**
  * @param {{ parameters: object[], functions: string[], results: object, answer: boolean }} config
  *   results: canned result per native function name (default null);
- *   answer: false leaves every native call unanswered.
+ *   answer: false leaves every native call unanswered;
+ *   values: optional start values by parameter ID (a combo's as its index), instead of the defaults;
+ *   silent: optional parameter IDs whose relays never answer (no range, no choices, no value).
  */
 export function installFakeNativeBridge(config) {
   const fake = {
@@ -21,10 +23,14 @@ export function installFakeNativeBridge(config) {
   const values = new Map();
   const byRelayId = new Map();
 
+  const startValues = config.values || {};
+  const silent = new Set(config.silent || []);
   for (const p of config.parameters) {
     const prefix = p.kind === "slider" ? "__juce__slider" : p.kind === "combo" ? "__juce__comboBox" : "__juce__toggle";
     byRelayId.set(prefix + p.id, p);
-    values.set(p.id, p.kind === "combo" ? (p.choices.length > 1 ? p.index / (p.choices.length - 1) : 0) : p.value);
+    const start = Object.prototype.hasOwnProperty.call(startValues, p.id) ? startValues[p.id]
+                                                                           : p.kind === "combo" ? p.index : p.value;
+    values.set(p.id, p.kind === "combo" ? (p.choices.length > 1 ? start / (p.choices.length - 1) : 0) : start);
   }
 
   const later = (fn) => setTimeout(fn, 0);
@@ -44,6 +50,8 @@ export function installFakeNativeBridge(config) {
     if (!p)
       return;
     fake.relayWrites.push({ id: p.id, eventType: payload.eventType, value: payload.value });
+    if (silent.has(p.id))
+      return;
     if (payload.eventType === "requestInitialUpdate") {
       later(() => {
         emit(relayId, properties(p, config.parameters.indexOf(p)));
