@@ -1,28 +1,11 @@
 // Knobs, faders, switches and selectors against the fake native bridge.
 
-import { after, before, describe, test } from "node:test";
+import { describe, test } from "node:test";
 import assert from "node:assert/strict";
-import { centreOf, drag, hostSets, launchBrowser, nextFrames, openStartedPage, relayWrites, WINDOW_OPEN,
-         writtenValues } from "./pageHarness.mjs";
+import { centreOf, drag, hostSets, nextFrames, relayWrites, WINDOW_OPEN,
+         writtenValues, pageSuite } from "./pageHarness.mjs";
 
-let browser;
-before(async () => {
-  browser = await launchBrowser();
-});
-after(async () => {
-  await browser?.close();
-});
-
-/** Runs body on a freshly started page, closes it and checks that the page raised no error. */
-async function withPage(options, body) {
-  const opened = await openStartedPage(browser, options);
-  try {
-    await body(opened.page);
-    assert.deepEqual(opened.seen.errors, []);
-  } finally {
-    await opened.context.close();
-  }
-}
+const withPage = pageSuite();
 
 async function openAdvanced(page) {
   await page.click("#advBtn");

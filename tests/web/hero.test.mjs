@@ -1,31 +1,14 @@
 // The hero canvas: the flight drawn from the "viz" and "auto" events, the
 // scenes' colours, keeper drag, reduced motion and the hidden page.
 
-import { after, before, describe, test } from "node:test";
+import { describe, test } from "node:test";
 import assert from "node:assert/strict";
-import { drag, hostSets, launchBrowser, nextFrames, openStartedPage, relayWrites, WINDOW_OPEN,
-         writtenValues } from "./pageHarness.mjs";
+import { drag, hostSets, nextFrames, relayWrites, WINDOW_OPEN,
+         writtenValues, HERO, pageSuite } from "./pageHarness.mjs";
 
-let browser;
-before(async () => {
-  browser = await launchBrowser();
-});
-after(async () => {
-  await browser?.close();
-});
+const withPage = pageSuite();
 
-async function withPage(options, body) {
-  const opened = await openStartedPage(browser, options);
-  try {
-    await body(opened.page);
-    assert.deepEqual(opened.seen.errors, []);
-  } finally {
-    await opened.context.close();
-  }
-}
-
-// Scene geometry of the 1656 by 620 canvas.
-const W = 1656, H = 620, G = H - 52, FX = 0.16 * W, GX = 0.83 * W, DRAW_TOP = 0.1 * H;
+const { W, H, G, FX, GX, DRAW_TOP } = HERO;
 
 /** Where the flight puts the ball for spin, loft and power as fractions (loft 0 here). */
 function ballAt(u, spin, power) {

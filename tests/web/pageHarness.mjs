@@ -2,6 +2,8 @@
 // that the build embeds, with an optional fake of the native bridge.
 
 import { chromium } from "playwright-core";
+import assert from "node:assert/strict";
+import { after, before } from "node:test";
 import fs from "node:fs";
 import os from "node:os";
 import path from "node:path";
@@ -161,3 +163,32 @@ export async function centreOf(page, selector) {
   const b = await page.locator(selector).boundingBox();
   return { x: b.x + b.width / 2, y: b.y + b.height / 2 };
 }
+
+/**
+ * One browser for the test file, and a runner that opens a started page for a
+ * test, closes it afterwards and checks that the page raised no error.
+ */
+export function pageSuite() {
+  let browser;
+  before(async () => {
+    browser = await launchBrowser();
+  });
+  after(async () => {
+    await browser?.close();
+  });
+  return async function withPage(options, body) {
+    const opened = await openStartedPage(browser, options);
+    try {
+      await body(opened.page);
+      assert.deepEqual(opened.seen.errors, []);
+    } finally {
+      await opened.context.close();
+    }
+  };
+}
+
+/** The hero canvas's scene geometry in canvas pixels. */
+export const HERO = (() => {
+  const W = 1656, H = 620, G = H - 52;
+  return { W, H, G, FX: 0.16 * W, GX: 0.83 * W, DRAW_TOP: 0.1 * H };
+})();

@@ -1,30 +1,13 @@
 // The pencil editor: strokes resampled into the curve text, clear, lock, the
 // DRAW/AUTO switch, and curves read back from the native side.
 
-import { after, before, describe, test } from "node:test";
+import { describe, test } from "node:test";
 import assert from "node:assert/strict";
-import { hostSets, launchBrowser, nativeCalls, nextFrames, openStartedPage, writtenValues } from "./pageHarness.mjs";
+import { hostSets, nativeCalls, nextFrames, writtenValues, HERO, pageSuite } from "./pageHarness.mjs";
 
-let browser;
-before(async () => {
-  browser = await launchBrowser();
-});
-after(async () => {
-  await browser?.close();
-});
+const withPage = pageSuite();
 
-async function withPage(options, body) {
-  const opened = await openStartedPage(browser, options);
-  try {
-    await body(opened.page);
-    assert.deepEqual(opened.seen.errors, []);
-  } finally {
-    await opened.context.close();
-  }
-}
-
-// Scene geometry of the 1656 by 620 canvas.
-const W = 1656, H = 620, G = H - 52, FX = 0.16 * W, GX = 0.83 * W, DRAW_TOP = 0.1 * H;
+const { W, H, G, FX, GX, DRAW_TOP } = HERO;
 const canvasX = (x) => FX + (GX - FX) * x;
 const canvasY = (y) => G - y * (G - DRAW_TOP);
 
