@@ -165,9 +165,17 @@ describe("reading the stored curve", () => {
       });
     });
 
-  test("the curve is asked for once at start", async () => {
-    await withPage({}, async (page) => {
+  test("the curve is asked for once at start and again when the host turns DRAW on", async () => {
+    await withPage({ results: { getPencilCurve: "0.2,0.3,0.6,0.4" } }, async (page) => {
       assert.equal((await nativeCalls(page, "getPencilCurve")).length, 1);
+      await page.click("#modeDraw");
+      await nextFrames(page);
+      assert.equal((await nativeCalls(page, "getPencilCurve")).length, 1);
+      await page.click("#modeAuto");
+      await hostSets(page, "toggle", "pencilActive", true);
+      await page.waitForFunction(() => window.__fakeNative.calls.filter((c) => c.name === "getPencilCurve").length === 2);
+      await nextFrames(page);
+      assert.equal(await hidden(page, "#lockBtn"), false);
     });
   });
 });
