@@ -276,6 +276,15 @@ describe("switches", () => {
   });
 });
 
+test("a slider relay that has not told its range takes no value from a drag", async () => {
+  await withPage({ silent: ["spin"] }, async (page) => {
+    const { x, y } = await centreOf(page, "#k_spin .dial");
+    await drag(page, x, y, 0, -40);
+    await page.dblclick("#k_spin .dial");
+    assert.deepEqual(await writtenValues(page, "spin"), []);
+  });
+});
+
 describe("selectors", () => {
   test("choosing Rocket sets its knobs and the character; Manual sets only the character", async () => {
     await withPage({}, async (page) => {
