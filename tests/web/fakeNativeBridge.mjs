@@ -13,6 +13,8 @@
  *   presets: { list, current, values } makes the preset functions keep a store
  *     as the editor does: list of {name, category, factory}, the current name,
  *     and per preset name the relay values ({ id: value }) a load pushes.
+ *   values: optional start values by parameter ID (a combo's as its index), instead of the defaults;
+ *   silent: optional parameter IDs whose relays never answer (no range, no choices, no value).
  */
 export function installFakeNativeBridge(config) {
   const fake = {
@@ -24,10 +26,14 @@ export function installFakeNativeBridge(config) {
   const values = new Map();
   const byRelayId = new Map();
 
+  const startValues = config.values || {};
+  const silent = new Set(config.silent || []);
   for (const p of config.parameters) {
     const prefix = p.kind === "slider" ? "__juce__slider" : p.kind === "combo" ? "__juce__comboBox" : "__juce__toggle";
     byRelayId.set(prefix + p.id, p);
-    values.set(p.id, p.kind === "combo" ? (p.choices.length > 1 ? p.index / (p.choices.length - 1) : 0) : p.value);
+    const start = Object.prototype.hasOwnProperty.call(startValues, p.id) ? startValues[p.id]
+                                                                           : p.kind === "combo" ? p.index : p.value;
+    values.set(p.id, p.kind === "combo" ? (p.choices.length > 1 ? start / (p.choices.length - 1) : 0) : start);
   }
 
   const later = (fn) => setTimeout(fn, 0);
@@ -47,6 +53,8 @@ export function installFakeNativeBridge(config) {
     if (!p)
       return;
     fake.relayWrites.push({ id: p.id, eventType: payload.eventType, value: payload.value });
+    if (silent.has(p.id))
+      return;
     if (payload.eventType === "requestInitialUpdate") {
       later(() => {
         emit(relayId, properties(p, config.parameters.indexOf(p)));

@@ -2,6 +2,8 @@
 // that the build embeds, with an optional fake of the native bridge.
 
 import { chromium } from "playwright-core";
+import assert from "node:assert/strict";
+import { after, before } from "node:test";
 import fs from "node:fs";
 import os from "node:os";
 import path from "node:path";
@@ -57,12 +59,12 @@ export async function launchBrowser() {
  * console errors.
  * @param {import("playwright-core").Browser} browser
  * @param {{ bridge?: boolean, results?: object, answer?: boolean, functions?: string[], presets?: object,
- *           clock?: boolean }} options
+ *           clock?: boolean, values?: object, silent?: string[], reducedMotion?: "reduce" | "no-preference" }} options
  *   clock: installs Playwright's controllable clock before the page loads.
  */
 export async function openPage(browser, options = {}) {
   const table = resourceTable();
-  const context = await browser.newContext({ viewport: WINDOW });
+  const context = await browser.newContext({ viewport: WINDOW, reducedMotion: options.reducedMotion || "no-preference" });
   const page = await context.newPage();
   const seen = { requests: [], outside: [], errors: [], consoleErrors: [], consoleWarnings: [] };
 
@@ -100,6 +102,8 @@ export async function openPage(browser, options = {}) {
       results: options.results || {},
       answer: options.answer,
       presets: options.presets,
+      values: options.values || {},
+      silent: options.silent || [],
     });
 
   await page.goto(ORIGIN + "/", { waitUntil: "load" });
@@ -120,3 +124,76 @@ export function nativeCalls(page, name) {
 export function box(page, selector) {
   return page.locator(selector).boundingBox();
 }
+
+/** Opens the page and waits until its start-up has talked to the bridge and drawn. */
+export async function openStartedPage(browser, options = {}) {
+  const opened = await openPage(browser, options);
+  await opened.page.waitForFunction(() => window.Juce !== undefined);
+  await nextFrames(opened.page);
+  return opened;
+}
+
+/** Messages the page's relay states sent for one parameter, in order. */
+export function relayWrites(page, id) {
+  return page.evaluate((i) => window.__fakeNative.relayWrites.filter((w) => w.id === i), id);
+}
+
+/** Values the page wrote to one parameter, in order. */
+export async function writtenValues(page, id) {
+  return (await relayWrites(page, id)).filter((w) => w.eventType === "valueChanged").map((w) => w.value);
+}
+
+/** Sets a relay's value from the native side (a combo's as its index), as host automation would. */
+export function hostSets(page, kind, id, value) {
+  const p = PARAMETERS.find((q) => q.id === id);
+  if (kind === "combo")
+    value = value / (p.choices.length - 1);
+  return page.evaluate(({ kind, id, value }) => {
+    const p = { slider: "__juce__slider", combo: "__juce__comboBox", toggle: "__juce__toggle" }[kind];
+    window.__fakeNative.setRelayValue(p, id, value);
+  }, { kind, id, value });
+}
+
+/** A pointer drag with the mouse from (x, y) by (dx, dy) in view pixels, in small steps. */
+export async function drag(page, x, y, dx, dy, steps = 10) {
+  await page.mouse.move(x, y);
+  await page.mouse.down();
+  for (let i = 1; i <= steps; i++)
+    await page.mouse.move(x + dx * i / steps, y + dy * i / steps);
+  await page.mouse.up();
+}
+
+/** Centre of an element in view pixels. */
+export async function centreOf(page, selector) {
+  const b = await page.locator(selector).boundingBox();
+  return { x: b.x + b.width / 2, y: b.y + b.height / 2 };
+}
+
+/**
+ * One browser for the test file, and a runner that opens a started page for a
+ * test, closes it afterwards and checks that the page raised no error.
+ */
+export function pageSuite() {
+  let browser;
+  before(async () => {
+    browser = await launchBrowser();
+  });
+  after(async () => {
+    await browser?.close();
+  });
+  return async function withPage(options, body) {
+    const opened = await openStartedPage(browser, options);
+    try {
+      await body(opened.page);
+      assert.deepEqual(opened.seen.errors, []);
+    } finally {
+      await opened.context.close();
+    }
+  };
+}
+
+/** The hero canvas's scene geometry in canvas pixels. */
+export const HERO = (() => {
+  const W = 1656, H = 620, G = H - 52;
+  return { W, H, G, FX: 0.16 * W, GX: 0.83 * W, DRAW_TOP: 0.1 * H };
+})();

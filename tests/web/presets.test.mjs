@@ -338,11 +338,14 @@ describe("undo and redo", () => {
   test("undo right after a change undoes that change", async () => {
     const { page, context } = await historyReady();
     try {
+      // Time stands still between the steps, so a slow machine cannot let the
+      // quiet time run out before the key is pressed.
+      await page.clock.pauseAt((await page.evaluate(() => Date.now())) + 5000);
       await setSlider(page, "mix", 0.2);
-      await nextFrames(page);
+      await page.clock.runFor(100);
       assert.equal(await disabled(page, "#undoBtn"), true); // not recorded yet
       await page.keyboard.press("Control+z");
-      await settle(page, 700);
+      await page.clock.runFor(700);
       assert.equal(await nativeValue(page, "mix"), 100);
     } finally {
       await context.close();

@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <memory>
 #include <vector>
 
@@ -412,4 +413,81 @@ TEST_F (NativeFunctions, AfterTheEditorIsGoneTheyCompleteWithTheirFallbacks)
     const auto url = call (functions, "openURL", { "https://example.org/" });
     EXPECT_EQ (url.completions, 1);
     EXPECT_EQ (launched, juce::StringArray { "https://example.org/" });
+}
+
+//==============================================================================
+namespace
+{
+/** Counts the gestures the host hears about, per parameter index. */
+struct GestureCounter : juce::AudioProcessorListener
+{
+    void audioProcessorParameterChanged (juce::AudioProcessor*, int, float) override {}
+    void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails&) override {}
+    void audioProcessorParameterChangeGestureBegin (juce::AudioProcessor*, int index) override { ++begins[index]; }
+    void audioProcessorParameterChangeGestureEnd (juce::AudioProcessor*, int index) override { ++ends[index]; }
+
+    std::map<int, int> begins, ends;
+};
+
+/** Pointer events on the Spin knob's dial, as a mouse drag upward by the given pixels. */
+juce::String spinKnobDrag (int upwardPixels)
+{
+    return "(() => {"
+           "  const el = document.querySelector('#k_spin .dial');"
+           "  const r = el.getBoundingClientRect();"
+           "  const x = r.left + r.width / 2, y = r.top + r.height / 2;"
+           "  const send = (type, dy, buttons) => el.dispatchEvent(new PointerEvent(type, { bubbles: true,"
+           "    cancelable: true, pointerId: 1, pointerType: 'mouse', isPrimary: true, button: 0, buttons,"
+           "    clientX: x, clientY: y - dy }));"
+           "  send('pointerdown', 0, 1);"
+           "  for (let i = 1; i <= 10; i++) send('pointermove', "
+           + juce::String (upwardPixels)
+           + " * i / 10, 1);"
+             "  send('pointerup', "
+           + juce::String (upwardPixels)
+           + ", 0);"
+             "  return true;"
+             "})()";
+}
+} // namespace
+
+TEST_F (EditorWebView, HostChangeMovesTheKnobAndAKnobDragSetsTheParameter)
+{
+    auto* spin = processor->apvts.getParameter ("spin");
+    const auto spinText = "document.querySelector('#k_spin .kval').textContent";
+
+    spin->setValueNotifyingHost (spin->convertTo0to1 (-30.0f));
+    ASSERT_TRUE (waitFor ([&] { return evaluate (spinText) == juce::var ("-30"); })) << evaluate (spinText).toString();
+
+    spin->setValueNotifyingHost (0.5f); // 0 %: the middle of the knob
+    ASSERT_TRUE (waitFor ([&] { return evaluate (spinText) == juce::var ("0"); }));
+
+    GestureCounter gestures;
+    processor->addListener (&gestures);
+    EXPECT_EQ (evaluate (spinKnobDrag (40)), juce::var (true)) << lastError;
+
+    // 40 px of the knob's 200 px travel: a fifth of the normalised range, 40 % of spin
+    EXPECT_TRUE (waitFor (
+        [&] { return juce::approximatelyEqual (processor->apvts.getRawParameterValue ("spin")->load(), 40.0f); }))
+        << processor->apvts.getRawParameterValue ("spin")->load();
+    EXPECT_TRUE (waitFor ([&] { return evaluate (spinText) == juce::var ("+40"); }));
+    processor->removeListener (&gestures);
+
+    const auto spinIndex = spin->getParameterIndex();
+    EXPECT_EQ (gestures.begins[spinIndex], 1);
+    EXPECT_EQ (gestures.ends[spinIndex], 1);
+}
+
+TEST_F (EditorWebView, PageAnimatesTheFlightFromTheDisplayValues)
+{
+    for (const auto& [id, value] : { std::pair { "spin", 50.0f }, { "loft", 0.0f }, { "power", 45.0f } })
+    {
+        auto* parameter = processor->apvts.getParameter (id);
+        parameter->setValueNotifyingHost (parameter->convertTo0to1 (value));
+    }
+    processor->uiPosition = 0.5f;
+    // The ball's centre at flight position 0.5 with the default spin, loft and power
+    const auto probe = "(() => { const c = document.getElementById('scope').getContext('2d');"
+                       " const d = c.getImageData(681, 340, 1, 1).data; return d[0] + d[1] + d[2]; })()";
+    EXPECT_TRUE (waitFor ([&] { return static_cast<int> (evaluate (probe)) < 180; })) << evaluate (probe).toString();
 }

@@ -1,0 +1,194 @@
+// The hero canvas: the flight drawn from the "viz" and "auto" events, the
+// scenes' colours, keeper drag, reduced motion and the hidden page.
+
+import { describe, test } from "node:test";
+import assert from "node:assert/strict";
+import { drag, hostSets, nextFrames, relayWrites, WINDOW_OPEN,
+         writtenValues, HERO, pageSuite } from "./pageHarness.mjs";
+
+const withPage = pageSuite();
+
+const { W, H, G, FX, GX, DRAW_TOP } = HERO;
+
+/** Where the flight puts the ball for spin, loft and power as fractions (loft 0 here). */
+function ballAt(u, spin, power) {
+  const x = u - spin * u * (1 - u);
+  const y = Math.sin(Math.PI * u);
+  return { x: FX + (GX - FX) * x, y: G - power * y * (G - DRAW_TOP), r: 8 + u * (6 + 12 * power) };
+}
+
+/** Canvas pixels (r, g, b) at canvas coordinates. */
+function pixels(page, points) {
+  return page.evaluate((pts) => {
+    const ctx = document.getElementById("scope").getContext("2d");
+    return pts.map(([x, y]) => Array.from(ctx.getImageData(Math.round(x), Math.round(y), 1, 1).data.slice(0, 3)));
+  }, points);
+}
+
+const hex = (h) => [1, 3, 5].map((i) => parseInt(h.slice(i, i + 2), 16));
+function assertColour(actual, expected, tolerance, what) {
+  for (let i = 0; i < 3; i++)
+    assert.ok(Math.abs(actual[i] - expected[i]) <= tolerance, `${what}: ${actual} is not ${expected}`);
+}
+const isDark = (p) => p[0] + p[1] + p[2] < 3 * 60;
+const isWhite = (p) => p[0] > 235 && p[1] > 235 && p[2] > 235;
+
+/** Sends a flight position and display values as the editor's timer would, then lets two frames draw. */
+async function fly(page, position, auto) {
+  await page.evaluate(({ position, auto }) => {
+    window.__fakeNative.emit("viz", position);
+    if (auto)
+      window.__fakeNative.emit("auto", auto);
+  }, { position, auto });
+  await nextFrames(page);
+}
+
+/** View coordinates of a canvas point. */
+async function viewPoint(page, x, y) {
+  const b = await page.locator("#scope").boundingBox();
+  return { x: b.x + x * b.width / W, y: b.y + y * b.height / H };
+}
+
+describe("flight", () => {
+  // Top-left corner shows the sky, bottom-left the ground; the ball sits where the flight puts it.
+  const SCENES = [
+    { index: 0, name: "Dawn", sky: "#9FB0D4", ground: "#D9CBB0" },
+    { index: 1, name: "Noon", sky: "#6FB0E8", ground: null },
+    { index: 2, name: "Dusk", sky: "#151E33", ground: "#20301c", skyTolerance: 8 },  // its wide glow reaches the corner
+    { index: 3, name: "Night", sky: "#0A1F3A", ground: "#0A1F3A" },
+  ];
+  for (const s of SCENES)
+    test(`${s.name}: scene colours and the ball at viz 0.5`, async () => {
+      await withPage({ values: { background: s.index } }, async (page) => {
+        await fly(page, 0.5, { spin: 50, loft: 0, keeper: 64, saved: false, delaySec: 0 });
+        const ball = ballAt(0.5, 0.5, 0.45);
+        const [sky, ground, centre, face, away] = await pixels(page, [
+          [4, 4], [8, H - 6], [ball.x, ball.y], [ball.x, ball.y + 0.75 * ball.r], [ball.x + 3 * ball.r, ball.y]]);
+        assertColour(sky, hex(s.sky), s.skyTolerance || 4, "sky");
+        if (s.ground)
+          assertColour(ground, hex(s.ground), 6, "ground");
+        else
+          assert.ok(ground[1] > ground[0] && ground[1] > ground[2], `Noon's ground is green: ${ground}`);
+        assert.ok(isDark(centre), `pentagon at the ball's centre: ${centre}`);
+        assert.ok(isWhite(face), `white ball face: ${face}`);
+        assert.ok(!isWhite(away), `no ball beside it: ${away}`);
+      });
+    });
+
+  test("with Striker Chaos the path bends by the effective spin from auto", async () => {
+    await withPage({ values: { strikerChaos: 40 } }, async (page) => {
+      await fly(page, 0.5, { spin: -50, loft: 0, keeper: 64, saved: false, delaySec: 0 });
+      const effective = ballAt(0.5, -0.5, 0.45), knob = ballAt(0.5, 0.5, 0.45);
+      const [here, there] = await pixels(page, [[effective.x, effective.y + 0.75 * effective.r],
+                                                [knob.x, knob.y + 0.75 * knob.r]]);
+      assert.ok(isWhite(here), `ball at the effective spin: ${here}`);
+      assert.ok(!isWhite(there), `not at the knob's spin: ${there}`);
+    });
+  });
+
+  test("a saved flight stops the ball at the keeper and the next viz moves it on only when unsaved", async () => {
+    await withPage({ values: { save: 60 } }, async (page) => {
+      await fly(page, 0.3, null);
+      await fly(page, 0.85, { spin: 50, loft: 0, keeper: 64, saved: true, delaySec: 0.3 });
+      const keeper = ballAt(0.64, 0.5, 0.45), onward = ballAt(0.85, 0.5, 0.45);
+      const [atKeeper, atOnward] = await pixels(page, [[keeper.x, keeper.y], [onward.x, onward.y + 0.75 * onward.r]]);
+      assert.ok(isDark(atKeeper), `caught ball at the keeper: ${atKeeper}`);
+      assert.ok(!isWhite(atOnward), `no ball further on: ${atOnward}`);
+    });
+  });
+
+  test("in Kick mode without a flight the ball rests at the kick point", async () => {
+    await withPage({ values: { mode: 1 } }, async (page) => {
+      await page.waitForTimeout(300);
+      const rest = ballAt(0, 0.5, 0.45);
+      const [centre] = await pixels(page, [[rest.x, rest.y]]);
+      assert.ok(isDark(centre), `ball at rest: ${centre}`);
+    });
+  });
+});
+
+describe("motion", () => {
+  // Without viz events the ball runs on by itself in Move, unless reduced motion is asked for.
+  const CASES = [
+    { reducedMotion: "reduce", standsStill: true },
+    { reducedMotion: "no-preference", standsStill: false },
+  ];
+  for (const c of CASES)
+    test(`reduced motion ${c.reducedMotion}: ball ${c.standsStill ? "stands" : "moves"}`, async () => {
+      await withPage({ reducedMotion: c.reducedMotion }, async (page) => {
+        await page.waitForTimeout(600);
+        const start = ballAt(0, 0.5, 0.45);
+        const [centre] = await pixels(page, [[start.x, start.y]]);
+        assert.equal(isDark(centre), c.standsStill, `pixel at the kick point: ${centre}`);
+      });
+    });
+
+  test("draws nothing while the page is hidden and resumes when shown", async () => {
+    await withPage({}, async (page) => {
+      await fly(page, 0.2, null);
+      const hide = (hidden) => page.evaluate((h) => {
+        Object.defineProperty(document, "hidden", { configurable: true, get: () => h });
+        document.dispatchEvent(new Event("visibilitychange"));
+      }, hidden);
+      await hide(true);
+      await nextFrames(page);
+      const later = ballAt(0.7, 0.5, 0.45);
+      await fly(page, 0.7, null);
+      await page.waitForTimeout(100);
+      assert.ok(!isWhite((await pixels(page, [[later.x, later.y + 0.75 * later.r]]))[0]), "no frame while hidden");
+      await hide(false);
+      await nextFrames(page);
+      assert.ok(isWhite((await pixels(page, [[later.x, later.y + 0.75 * later.r]]))[0]), "drawn again when shown");
+    });
+  });
+});
+
+describe("keeper drag", () => {
+  const KEEPER_X = FX + (GX - FX) * 0.64;
+
+  test("in Flight mode dragging the keeper sets keeperPos, without gesture messages, limited to 18..90 %", async () => {
+    await withPage({}, async (page) => {
+      const from = await viewPoint(page, KEEPER_X, G - 40);
+      const to = await viewPoint(page, FX + (GX - FX) * 0.75, G - 40);
+      await drag(page, from.x, from.y, to.x - from.x, 0);
+      const values = await writtenValues(page, "keeperPos");
+      assert.ok(values.length > 0);
+      assert.ok(Math.abs(values.at(-1) - 75) < 0.3, `keeperPos ${values.at(-1)}`);
+      const kinds = (await relayWrites(page, "keeperPos")).map((w) => w.eventType);
+      assert.ok(!kinds.includes("sliderDragStarted"));
+
+      const now = await viewPoint(page, FX + (GX - FX) * 0.75, G - 40);
+      await drag(page, now.x, now.y, -800, 0);
+      assert.equal((await writtenValues(page, "keeperPos")).at(-1), 18);
+    });
+  });
+
+  test("in Free mode the keeper does not move", async () => {
+    await withPage({ values: { saveTimeMode: 1 } }, async (page) => {
+      const from = await viewPoint(page, KEEPER_X, G - 40);
+      await drag(page, from.x, from.y, 60, 0);
+      assert.deepEqual(await writtenValues(page, "keeperPos"), []);
+    });
+  });
+
+  test("the hero keeper selector follows the keeper", async () => {
+    await withPage({}, async (page) => {
+      await hostSets(page, "slider", "keeperPos", 30);
+      await nextFrames(page);
+      const left = await page.locator("#keeperSel").evaluate((e) => parseFloat(e.style.left));
+      assert.ok(Math.abs(left - 100 * (FX + (GX - FX) * 0.3) / W) < 0.05, `selector at ${left}%`);
+    });
+  });
+});
+
+describe("advanced panel open", () => {
+  test("the hero keeps drawing at its height with the drawer open", async () => {
+    await withPage({}, async (page) => {
+      await page.click("#advBtn");
+      await page.setViewportSize(WINDOW_OPEN);
+      await fly(page, 0.5, null);
+      const ball = ballAt(0.5, 0.5, 0.45);
+      assert.ok(isDark((await pixels(page, [[ball.x, ball.y]]))[0]));
+    });
+  });
+});
