@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <limits>
 
 namespace selmo::state
 {
@@ -53,6 +54,12 @@ std::unique_ptr<juce::XmlElement> parseStateText (const juce::String& text)
 
     juce::XmlDocument document (text);
     return document.getDocumentElement();
+}
+
+bool isFiniteValueText (const juce::String& text)
+{
+    const double value = text.getDoubleValue();
+    return std::isfinite (value) && std::abs (value) <= (double) std::numeric_limits<float>::max();
 }
 
 int readVersion (const juce::String& text)

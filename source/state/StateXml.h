@@ -24,6 +24,10 @@ std::unique_ptr<juce::XmlElement> parseStateText (const juce::String& text);
 /** True when the text contains a document type or entity declaration. */
 bool declaresDocumentType (const juce::String& text);
 
+/** True when a PARAM value reads as a finite number for the parameter tree, which
+    stores it as a float: "nan", "inf" and numbers beyond float range are not. */
+bool isFiniteValueText (const juce::String& text);
+
 /** Reads a version attribute the way atoi does: leading white space, an
     optional sign, then digits up to the first other character; no digits gives 0. */
 int readVersion (const juce::String& text);
