@@ -209,6 +209,7 @@ private:
     selmo::StereoLookaheadLimiter limiter;
     selmo::FixedStereoDelay dryDelay;
     juce::AudioBuffer<float> bypassBuffer;
+    int preparedBlockSize = 1; // longest piece handed to the engine
     int bypassChunkSize = 1;
     selmo::KickDetector kickDetector;
     Delka::Saturation::Saturator saturator;
