@@ -1,4 +1,5 @@
 #include "StateXml.h"
+#include "XmlNesting.h"
 
 #include <cmath>
 #include <cstring>
@@ -49,7 +50,7 @@ bool declaresDocumentType (const juce::String& text)
 
 std::unique_ptr<juce::XmlElement> parseStateText (const juce::String& text)
 {
-    if (declaresDocumentType (text))
+    if (declaresDocumentType (text) || nestsDeeperThan (text, kMaxStateNesting))
         return nullptr;
 
     juce::XmlDocument document (text);

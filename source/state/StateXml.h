@@ -17,8 +17,9 @@ inline constexpr size_t kCurveBytes = 2 * kCurvePoints * sizeof (float);
 
 /** Parses state text from outside (host chunk, preset or imported file).
     Text that declares a DTD or entities is refused before the parser sees it:
-    no real state carries one, and nested entities can exhaust memory.
-    Returns nullptr for anything that does not parse. */
+    no real state carries one, and nested entities can exhaust memory. So is
+    text nested deeper than a real state could be, whose parsing could exhaust
+    the calling thread's stack. Returns nullptr for anything that does not parse. */
 std::unique_ptr<juce::XmlElement> parseStateText (const juce::String& text);
 
 /** True when the text contains a document type or entity declaration. */
