@@ -36,5 +36,6 @@ add_test (NAME setup.juceVersion COMMAND bash "${CMAKE_SOURCE_DIR}/tests/scripts
 file (GLOB SELMO_SOAK_SOURCES CONFIGURE_DEPENDS "${CMAKE_SOURCE_DIR}/tests/soak/*.cpp")
 add_executable (selmo_soak ${SELMO_SOAK_SOURCES})
 target_link_libraries (selmo_soak PRIVATE selmo_core)
+target_include_directories (selmo_soak PRIVATE "${CMAKE_SOURCE_DIR}/tests")
 add_test (NAME soak.minute COMMAND selmo_soak 60)
 set_tests_properties (soak.minute PROPERTIES TIMEOUT 600)

@@ -8,6 +8,7 @@
 // Usage: selmo_soak SECONDS [SEED]
 
 #include "processor/PluginProcessor.h"
+#include "support/FakePlayHead.h"
 
 #include <chrono>
 #include <cstdio>
@@ -28,27 +29,6 @@ juce::MemoryBlock chunkOf (const juce::XmlElement& state)
     juce::AudioProcessor::copyXmlToBinary (state, block);
     return block;
 }
-
-/** A host transport whose tempo the soak chooses; it advances with every block. */
-class SoakPlayHead final : public juce::AudioPlayHead
-{
-public:
-    juce::Optional<PositionInfo> getPosition() const override
-    {
-        if (! present)
-            return {};
-        PositionInfo info;
-        info.setBpm (bpm);
-        info.setPpqPosition (ppq);
-        info.setIsPlaying (true);
-        return info;
-    }
-
-    void advance (int numSamples, double rate) { ppq += numSamples / rate * bpm / 60.0; }
-
-    bool present = false;
-    double bpm = 120.0, ppq = 0.0;
-};
 
 class SoakRun
 {
@@ -156,7 +136,9 @@ private:
         const int fixedSize = 1 + random.nextInt (kMaxHostBlock);
         const int total = (int) (rate * (0.2 + 1.3 * random.nextDouble()));
         playHead.present = random.nextBool();
-        playHead.bpm = 30.0 + 270.0 * random.nextDouble(); // beats per minute
+        bpm = 30.0 + 270.0 * random.nextDouble(); // beats per minute
+        playHead.info.setBpm (bpm);
+        playHead.info.setIsPlaying (true);
         const bool unity = isLimitedAtUnity (p);
         juce::MidiBuffer midi;
 
@@ -176,7 +158,8 @@ private:
                          : (unity && limitedLastStretch ? selmo::StereoLookaheadLimiter::kCeiling : kSoftClipBound);
             if (! checkBlock (block, bound))
                 return false;
-            playHead.advance (n, rate);
+            ppq += n / rate * bpm / 60.0;
+            playHead.info.setPpqPosition (ppq);
             done += n;
         }
         audioSeconds += total / rate;
@@ -268,7 +251,8 @@ private:
     }
 
     juce::Random random;
-    SoakPlayHead playHead;
+    selmo::test::FakePlayHead playHead; // a transport at the stretch's tempo, advancing with every block
+    double bpm = 120.0, ppq = 0.0;
     std::unique_ptr<SelmoProcessor> processor;
     juce::AudioBuffer<float> block;
     double rate = 48000.0;
