@@ -4,6 +4,7 @@ include (GoogleTest)
 file (GLOB_RECURSE SELMO_TEST_SOURCES CONFIGURE_DEPENDS "${CMAKE_SOURCE_DIR}/tests/*.cpp")
 list (FILTER SELMO_TEST_SOURCES EXCLUDE REGEX "/tests/host/")
 list (FILTER SELMO_TEST_SOURCES EXCLUDE REGEX "/tests/editor/webview/") # needs a display: cmake/PageTests.cmake
+list (FILTER SELMO_TEST_SOURCES EXCLUDE REGEX "/tests/soak/") # its own program, below
 
 add_executable (selmo_tests ${SELMO_TEST_SOURCES})
 target_link_libraries (selmo_tests PRIVATE selmo_core GTest::gtest GTest::gmock)
@@ -29,3 +30,15 @@ target_compile_definitions (selmo_host_tests PRIVATE
 gtest_discover_tests (selmo_host_tests
     DISCOVERY_TIMEOUT 60
     PROPERTIES ENVIRONMENT "HOME=${CMAKE_BINARY_DIR}/test-home;XDG_CONFIG_HOME=${CMAKE_BINARY_DIR}/test-home/.config")
+
+# The set-up's choice among the JUCE source revisions the archive offers.
+add_test (NAME setup.juceVersion COMMAND bash "${CMAKE_SOURCE_DIR}/tests/scripts/setup-juce-version.sh")
+
+# The long randomized render: scripts/soak runs it for as long as asked; here
+# for about a minute.
+file (GLOB SELMO_SOAK_SOURCES CONFIGURE_DEPENDS "${CMAKE_SOURCE_DIR}/tests/soak/*.cpp")
+add_executable (selmo_soak ${SELMO_SOAK_SOURCES})
+target_link_libraries (selmo_soak PRIVATE selmo_core)
+target_include_directories (selmo_soak PRIVATE "${CMAKE_SOURCE_DIR}/tests")
+add_test (NAME soak.minute COMMAND selmo_soak 60)
+set_tests_properties (soak.minute PROPERTIES TIMEOUT 600)

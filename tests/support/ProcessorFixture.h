@@ -1,5 +1,6 @@
 #pragma once
 
+#include "FakePlayHead.h"
 #include "processor/PluginProcessor.h"
 
 #include <gtest/gtest.h>
@@ -8,21 +9,6 @@
 
 namespace selmo::test
 {
-/** A play head whose answers the test sets; absent fields are "not reported". */
-class FakePlayHead final : public juce::AudioPlayHead
-{
-public:
-    juce::Optional<PositionInfo> getPosition() const override
-    {
-        if (! present)
-            return {};
-        return info;
-    }
-
-    bool present = true;
-    PositionInfo info;
-};
-
 /** A processor built and prepared without a host or an editor. */
 class ProcessorFixture : public ::testing::Test
 {
