@@ -10,6 +10,7 @@
 #define HWY_TARGET_INCLUDE "reverb/LineLanes.cpp"
 #include <hwy/foreach_target.h> // IWYU pragma: keep
 
+#include <hwy/cache_control.h>
 #include <hwy/highway.h>
 
 #include "reverb/LineLanes.h"
@@ -75,6 +76,17 @@ namespace HWY_NAMESPACE
         return hn::IfThenElse (hn::Gt (phase, hn::Set (d, 1.0)), hn::Sub (phase, hn::Floor (phase)), phase);
     }
 
+    /** Each lane truncated toward zero, as int64 and back as double (|x| < 2^31 here: ring
+        lengths and table indices), through the CPU's own 32-bit conversions. */
+    template <class D, class DI, class V>
+    HWY_INLINE void Truncated (D d, DI di, V x, hn::VFromD<DI>& whole, V& wholeAsDouble)
+    {
+        const hn::Rebind<int32_t, D> d32;
+        const auto narrow = hn::DemoteTo (d32, x);
+        whole = hn::PromoteTo (di, narrow);
+        wholeAsDouble = hn::PromoteTo (d, narrow);
+    }
+
     /** FastSin::Get for every lane: truncated table lookup, out-of-range phases held at the ends. */
     template <class D, class DI, class V>
     HWY_INLINE V Sine (D d, DI di, V phase)
@@ -83,7 +95,9 @@ namespace HWY_NAMESPACE
         auto position = hn::Mul (phase, hn::Set (d, 32767.99999)); // as FastSin::Get scales
         position = hn::IfThenElseZero (hn::Gt (position, hn::Zero (d)), position);
         position = hn::IfThenElse (hn::Ge (position, hn::Set (d, kLast)), hn::Set (d, kLast), position);
-        return hn::GatherIndex (d, FastSin::data.data(), hn::ConvertTo (di, position));
+        hn::VFromD<DI> index;
+        Truncated (d, di, position, index, position);
+        return hn::GatherIndex (d, FastSin::data.data(), index);
     }
 
     /** ModulatedDelay::AdvanceModulation for the lanes whose update is due (counter at 8). */
@@ -101,13 +115,15 @@ namespace HWY_NAMESPACE
                               hn::Mul (hn::Load (d, s.delayRate.data() + v), hn::Set (d, 8.0)));
         phase = Wrapped (d, phase);
         const auto sizeI = hn::Load (di, s.delaySize.data() + v);
-        const auto size = hn::ConvertTo (d, sizeI);
+        const auto size = hn::Load (d, s.delayLength.data() + v);
         auto delay = hn::Add (hn::Mul (hn::Load (d, s.delayDepth.data() + v), Sine (d, di, phase)),
                               hn::Load (d, s.delayNominal.data() + v));
         delay = hn::IfThenElseZero (hn::Ge (delay, hn::Zero (d)), delay);
         delay = hn::IfThenElse (hn::Ge (delay, hn::Sub (size, one)), hn::Sub (size, hn::Set (d, 2.0)), delay);
-        const auto whole = hn::ConvertTo (di, delay);
-        const auto fraction = hn::Sub (delay, hn::ConvertTo (d, whole));
+        hn::VFromD<decltype (di)> whole;
+        hn::VFromD<decltype (d)> wholeAsDouble;
+        Truncated (d, di, delay, whole, wholeAsDouble);
+        const auto fraction = hn::Sub (delay, wholeAsDouble);
 
         const auto write = hn::Load (di, s.delayWrite.data() + v);
         const auto readA = Behind (di, write, whole, sizeI);
@@ -140,12 +156,14 @@ namespace HWY_NAMESPACE
         const auto nominal = hn::Load (d, s.nominal[k].data() + v);
         auto depth = hn::Load (d, s.depth[k].data() + v);
         depth = hn::IfThenElse (hn::Ge (depth, nominal), hn::Sub (nominal, one), depth); // kept, as the stage does
-        const auto size = hn::ConvertTo (d, hn::Load (di, s.ringSize[k].data() + v));
+        const auto size = hn::Load (d, s.ringLength[k].data() + v);
         auto delay = hn::Add (hn::Mul (depth, Sine (d, di, phase)), nominal);
         delay = hn::IfThenElse (hn::Le (delay, hn::Zero (d)), one, delay);
         delay = hn::IfThenElse (hn::Lt (delay, size), delay, hn::Sub (size, one));
-        const auto whole = hn::ConvertTo (di, delay);
-        const auto fraction = hn::Sub (delay, hn::ConvertTo (d, whole));
+        hn::VFromD<decltype (di)> whole;
+        hn::VFromD<decltype (d)> wholeAsDouble;
+        Truncated (d, di, delay, whole, wholeAsDouble);
+        const auto fraction = hn::Sub (delay, wholeAsDouble);
 
         const auto old = [&] (const double* values) { return hn::Load (d, values + v); };
         hn::Store (hn::IfThenElse (due, phase, old (s.phase[k].data())), d, s.phase[k].data() + v);
@@ -269,12 +287,38 @@ namespace HWY_NAMESPACE
         }
     }
 
+    /** Asks for the ring positions the next samples will touch. The lanes walk over more
+        rings at once than the hardware prefetchers follow. */
+    HWY_INLINE void PrefetchAhead (const LineLanes::State& s)
+    {
+        constexpr int64_t kAhead = 16; // samples: two cache lines of doubles
+        const auto ahead = [&s] (int64_t start, int64_t position, int64_t size)
+        {
+            const int64_t next = position + kAhead < size ? position + kAhead : position + kAhead - size;
+            if (next >= 0 && next < size)
+                hwy::Prefetch (s.base + start + next);
+        };
+        for (size_t l = 0; l < static_cast<size_t> (s.lanes); ++l)
+        {
+            ahead (s.delayStart[l], s.delayWrite[l], s.delaySize[l]);
+            ahead (s.delayStart[l], s.delayReadB[l], s.delaySize[l]);
+            for (size_t k = 0; k < static_cast<size_t> (s.stages); ++k)
+            {
+                const int64_t write = s.write[k][l];
+                const int64_t read = write - s.distanceB[k][l];
+                ahead (s.start[k][l], write, s.ringSize[k][l]);
+                ahead (s.start[k][l], read < 0 ? read + s.ringSize[k][l] : read, s.ringSize[k][l]);
+            }
+        }
+    }
+
     /** n samples of every lane: modulation updates whenever due, audio in between. */
     void RunBlock (LineLanes::State& s, const double* u, int n)
     {
         for (int i = 0; i < n;)
         {
             const int run = UpdateModulations (s, n - i);
+            PrefetchAhead (s);
             RunSegment (s, u, i, run);
             for (size_t l = 0; l < static_cast<size_t> (s.lanes); ++l)
             {
@@ -399,6 +443,7 @@ void LineLanes::Gather (const DelayLine* lines, int lanes, int stages) noexcept
         s.lastOut[l] = line.lastOut;
         s.delayStart[l] = offset (line.delay.delayBuffer);
         s.delaySize[l] = line.delay.bufferSize;
+        s.delayLength[l] = line.delay.bufferSize;
         s.delayWrite[l] = line.delay.writeIndex;
         s.output[l] = line.output;
         for (size_t k = 0; k < static_cast<size_t> (s.stages); ++k)
@@ -406,6 +451,7 @@ void LineLanes::Gather (const DelayLine* lines, int lanes, int stages) noexcept
             const auto& stage = line.diffuser.stages[k];
             s.start[k][l] = offset (stage.delayBuffer);
             s.ringSize[k][l] = stage.bufferSize;
+            s.ringLength[k][l] = stage.bufferSize;
             s.write[k][l] = stage.writeIndex;
             s.allpass[k][l] = stage.feedback;
         }
@@ -449,10 +495,12 @@ void LineLanes::Gather (const DelayLine* lines, int lanes, int stages) noexcept
     for (size_t l = static_cast<size_t> (lanes); l < kMaxLanes; ++l)
     {
         s.delaySize[l] = 1;
+        s.delayLength[l] = 1.0;
         s.delayCounter[l] = kNever;
         for (size_t k = 0; k < kStages; ++k)
         {
             s.ringSize[k][l] = 1;
+            s.ringLength[k][l] = 1.0;
             s.counter[k][l] = kNever;
         }
     }

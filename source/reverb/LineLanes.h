@@ -63,8 +63,10 @@ public:
         // Modulation: samples since the last update, phase, rate, depth and nominal delay.
         alignas (64) std::array<int64_t, kMaxLanes> delayCounter {};
         alignas (64) std::array<double, kMaxLanes> delayPhase {}, delayRate {}, delayDepth {}, delayNominal {};
+        alignas (64) std::array<double, kMaxLanes> delayLength {}; // ring sizes as doubles
         alignas (64) std::array<std::array<int64_t, kMaxLanes>, kStages> counter {};
         alignas (64) std::array<std::array<double, kMaxLanes>, kStages> phase {}, rate {}, depth {}, nominal {};
+        alignas (64) std::array<std::array<double, kMaxLanes>, kStages> ringLength {};
         std::array<double*, kMaxLanes> output {};
         double* base = nullptr;
         int lanes = 0;
