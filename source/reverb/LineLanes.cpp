@@ -355,6 +355,7 @@ namespace
     {
 #if HWY_ARCH_X86 && (defined(__GNUC__) || defined(__clang__))
         // Everything the AVX2 build of the kernel may use.
+        __builtin_cpu_init(); // may run from a static initialiser, before the CPU model is read
         return __builtin_cpu_supports ("avx2") && __builtin_cpu_supports ("fma") && __builtin_cpu_supports ("bmi")
                && __builtin_cpu_supports ("bmi2");
 #else
@@ -374,11 +375,10 @@ namespace
 
     int64_t BestTarget() noexcept { return kHasAvx2Kernel && CpuRunsAvx2() ? HWY_AVX2 : kBaseline; }
 
-    std::atomic<int64_t>& ChosenTarget() noexcept
-    {
-        static std::atomic<int64_t> chosen { BestTarget() };
-        return chosen;
-    }
+    // Chosen when the library loads, so the audio thread never runs a first-use initialisation.
+    std::atomic<int64_t> chosenTarget { BestTarget() };
+
+    std::atomic<int64_t>& ChosenTarget() noexcept { return chosenTarget; }
 } // namespace
 
 std::vector<int64_t> LineLanes::AvailableInstructionSets()
