@@ -1,85 +1,28 @@
-// The whole engine under realistic settings, and the worst single block
-// when spaces change and the panic reset fires.
+// The whole engine under realistic settings, with the slowest block of each case, and the
+// worst single block when spaces change, a reverb goes dormant and the panic reset fires.
 #include <benchmark/benchmark.h>
 
-#include "PresetData.h"
-#include "processor/PluginProcessor.h"
+#include "EngineScenarios.h"
+#include "dsp/ReverbRouting.h"
 
 #include <juce_events/juce_events.h>
 
 #include <chrono>
+#include <cmath>
 
 namespace
 {
-constexpr double kRate = 48000.0; // Hz
-constexpr int kBlock = 512; // samples
-constexpr double kBlockSeconds = kBlock / kRate;
+using namespace engine_scenarios;
+using Clock = std::chrono::steady_clock;
 
-void setParameter (SelmoProcessor& processor, const char* id, float realValue)
+double secondsSince (Clock::time_point start) { return std::chrono::duration<double> (Clock::now() - start).count(); }
+
+/** Average and slowest block, as shares of the real-time budget (percent). */
+void reportBlocks (benchmark::State& state, double totalSeconds, double worstSeconds, int blockSize)
 {
-    if (auto* parameter = processor.apvts.getParameter (id))
-        parameter->setValueNotifyingHost (parameter->convertTo0to1 (realValue));
-}
-
-void loadKickOff (SelmoProcessor& processor)
-{
-    int size = 0;
-    const auto* data = PresetData::getNamedResource ("KickOff_xml", size);
-    if (data == nullptr)
-        return;
-    if (auto xml = juce::parseXML (juce::String::fromUTF8 (data, size)))
-        processor.applyStateXml (*xml);
-}
-
-/** Drum-like input: a decaying click every quarter second over quiet noise. */
-juce::AudioBuffer<float> drumLoop (int numSamples)
-{
-    juce::AudioBuffer<float> buffer (2, numSamples);
-    juce::Random random (3);
-    for (int i = 0; i < numSamples; ++i)
-    {
-        const int sinceHit = i % (int) (kRate / 4);
-        const float hit = 0.8f * std::exp (-(float) sinceHit / 400.0f) * std::sin (0.02f * (float) sinceHit);
-        const float bed = 0.02f * (random.nextFloat() - 0.5f);
-        buffer.setSample (0, i, hit + bed);
-        buffer.setSample (1, i, hit - bed);
-    }
-    return buffer;
-}
-
-struct Scenario
-{
-    const char* label;
-    std::function<void (SelmoProcessor&)> configure;
-};
-
-/** Kick-Off with a keeper that brings a reverb, saving every flight. */
-std::function<void (SelmoProcessor&)> savingKeeper (int keeper, int space = 0)
-{
-    return [keeper, space] (SelmoProcessor& p)
-    {
-        loadKickOff (p);
-        setParameter (p, "keeper", (float) keeper);
-        setParameter (p, "save", 70.0f);
-        setParameter (p, "space", (float) space);
-    };
-}
-
-constexpr int kWall = 1;
-constexpr int kPhantom = 4;
-
-const std::vector<Scenario>& scenarios()
-{
-    static const std::vector<Scenario> list {
-        { "Kick-Off", [] (SelmoProcessor& p) { loadKickOff (p); } },
-        { "Phantom Ethereal", savingKeeper (kPhantom, 0) },
-        { "Phantom Gated Space", savingKeeper (kPhantom, 1) },
-        { "Phantom Gated Amb.", savingKeeper (kPhantom, 2) },
-        { "Phantom Long Plate", savingKeeper (kPhantom, 3) },
-        { "Phantom Epic Hall", savingKeeper (kPhantom, 4) },
-        { "Wall", savingKeeper (kWall) },
-    };
-    return list;
+    const double samples = (double) state.iterations() * blockSize;
+    state.counters["pct_realtime"] = percentOfRealTime (totalSeconds, samples);
+    state.counters["worst_block_pct"] = percentOfRealTime (worstSeconds, blockSize);
 }
 
 void BM_Engine (benchmark::State& state)
@@ -95,34 +38,42 @@ void BM_Engine (benchmark::State& state)
     juce::AudioBuffer<float> buffer (2, kBlock);
     juce::MidiBuffer midi;
     int position = 0;
+    double total = 0.0, worst = 0.0;
 
     for (auto _ : state)
     {
         for (int c = 0; c < 2; ++c)
             buffer.copyFrom (c, 0, loop, c, position, kBlock);
         position = (position + kBlock) % (loop.getNumSamples() - kBlock);
+        const auto start = Clock::now();
         processor.processBlock (buffer, midi);
+        const double seconds = secondsSince (start);
+        total += seconds;
+        worst = std::max (worst, seconds);
         benchmark::DoNotOptimize (buffer.getReadPointer (0));
     }
-
-    const double samples = (double) state.iterations() * kBlock;
-    state.counters["pct_realtime"] =
-        benchmark::Counter (samples / kRate / 100.0, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    reportBlocks (state, total, worst, kBlock);
 }
 
-/** Phantom keeper cycling through all five spaces every few blocks: reports
-    the slowest block, space changes and tail clears included. */
+/** Phantom keeper cycling through the five spaces (a change every 4096 samples) for two
+    seconds, then another keeper for a second and a half, during which the space reverb fades
+    out, goes dormant and is cleared; over and over, in host blocks of state.range (0) samples.
+    Reports the slowest block. */
 void BM_EngineWorstBlock (benchmark::State& state)
 {
     juce::ScopedJuceInitialiser_GUI juceRuntime;
+    const int blockSize = (int) state.range (0);
     SelmoProcessor processor;
     savingKeeper (kPhantom) (processor);
-    processor.prepareToPlay (kRate, kBlock);
+    processor.prepareToPlay (kRate, blockSize);
 
     const auto loop = drumLoop ((int) kRate);
-    juce::AudioBuffer<float> buffer (2, kBlock);
+    juce::AudioBuffer<float> buffer (2, blockSize);
     juce::MidiBuffer midi;
-    double worst = 0.0;
+    const int spaceEvery = 4096 / blockSize; // blocks
+    const int phantomBlocks = (int) (2.0 * kRate) / blockSize;
+    const int cycleBlocks = (int) (3.5 * kRate) / blockSize;
+    double total = 0.0, worst = 0.0;
     int block = 0;
 
     // First touches of freshly prepared memory are not what a running session sees.
@@ -131,19 +82,74 @@ void BM_EngineWorstBlock (benchmark::State& state)
 
     for (auto _ : state)
     {
-        if (block % 8 == 0)
-            setParameter (processor, "space", (float) ((block / 8) % 5));
+        const int inCycle = block % cycleBlocks;
+        if (inCycle == 0)
+            setParameter (processor, "keeper", (float) kPhantom);
+        if (inCycle == phantomBlocks)
+            setParameter (processor, "keeper", 0.0f);
+        if (inCycle < phantomBlocks && inCycle % spaceEvery == 0)
+            setParameter (processor, "space", (float) ((inCycle / spaceEvery) % 5));
+
+        const int position = (block * blockSize) % (loop.getNumSamples() - blockSize);
         for (int c = 0; c < 2; ++c)
-            buffer.copyFrom (c, 0, loop, c, (block * kBlock) % (loop.getNumSamples() - kBlock), kBlock);
-        const auto start = std::chrono::steady_clock::now();
+            buffer.copyFrom (c, 0, loop, c, position, blockSize);
+        const auto start = Clock::now();
         processor.processBlock (buffer, midi);
-        const double seconds = std::chrono::duration<double> (std::chrono::steady_clock::now() - start).count();
+        const double seconds = secondsSince (start);
+        total += seconds;
         worst = std::max (worst, seconds);
         ++block;
     }
-    state.counters["worst_block_pct"] = worst / kBlockSeconds * 100.0;
+    reportBlocks (state, total, worst, blockSize);
+}
+
+/** The reverbs as the processor drives them, with the events that cost most in one block:
+    space changes, each reverb going dormant after its keeper moves on, and the panic
+    reset (both reverbs cleared) every 50 blocks of 512 samples, in host blocks of
+    state.range (0) samples. Reports the slowest block. */
+void BM_ReverbsWorstBlock (benchmark::State& state)
+{
+    const int blockSize = (int) state.range (0);
+    selmo::ReverbRouting reverbs;
+    reverbs.prepare (kRate, blockSize);
+    const auto loop = drumLoop ((int) kRate);
+    std::vector<float> left ((size_t) blockSize), right ((size_t) blockSize);
+    const int eventEvery = 4096 / blockSize; // blocks between space changes
+    const int panicEvery = 50 * kBlock / blockSize; // blocks
+    double total = 0.0, worst = 0.0;
+    int block = 0;
+
+    for (auto _ : state)
+    {
+        // Per cycle of 4.5 s: the Phantom keeper for 2 s, the Wall for 1 s, then no reverb.
+        const double second = std::fmod ((double) block * blockSize / kRate, 4.5);
+        selmo::ReverbRouting::BlockSettings settings;
+        settings.keeper = second < 2.0 ? kPhantom : (second < 3.0 ? kWall : 0);
+        settings.space = (block / eventEvery) % 5;
+        settings.engaged = true;
+
+        const int position = (block * blockSize) % (loop.getNumSamples() - blockSize);
+        std::copy_n (loop.getReadPointer (0, position), blockSize, reverbs.sendLeft());
+        std::copy_n (loop.getReadPointer (1, position), blockSize, reverbs.sendRight());
+        std::fill (left.begin(), left.end(), 0.0f);
+        std::fill (right.begin(), right.end(), 0.0f);
+
+        const auto start = Clock::now();
+        if (block % panicEvery == panicEvery - 1)
+            reverbs.clearAfterPanic();
+        reverbs.process (left.data(), right.data(), blockSize, settings);
+        const double seconds = secondsSince (start);
+        total += seconds;
+        worst = std::max (worst, seconds);
+        benchmark::DoNotOptimize (left.data());
+        ++block;
+    }
+    reportBlocks (state, total, worst, blockSize);
 }
 } // namespace
 
-BENCHMARK (BM_Engine)->DenseRange (0, 6);
-BENCHMARK (BM_EngineWorstBlock)->Iterations (2000);
+BENCHMARK (BM_Engine)->DenseRange (0, (int) scenarios().size() - 1);
+BENCHMARK (BM_EngineWorstBlock)->Arg (kBlock)->Iterations (1000);
+BENCHMARK (BM_EngineWorstBlock)->Arg (64)->Iterations (8000);
+BENCHMARK (BM_ReverbsWorstBlock)->Arg (kBlock)->Iterations (1000);
+BENCHMARK (BM_ReverbsWorstBlock)->Arg (64)->Iterations (8000);

@@ -31,6 +31,13 @@ endif()
 # Only the file that names the server sees it, so a new host rebuilds one file.
 set_source_files_properties ("${CMAKE_SOURCE_DIR}/source/update/UpdateEndpoint.cpp"
     PROPERTIES COMPILE_DEFINITIONS "SELMO_UPDATE_HOST=\"${SELMO_UPDATE_HOST}\"")
+# The reverb's output is fixed to the bit (golden fixtures), and its lanes must compute
+# exactly what the scalar code does: a * b + c stays a rounded product and a rounded sum,
+# never a fused multiply-add, on every instruction set the kernels are built for.
+if (CMAKE_CXX_COMPILER_ID MATCHES "GNU|Clang")
+    file (GLOB SELMO_REVERB_SOURCES CONFIGURE_DEPENDS "${CMAKE_SOURCE_DIR}/source/reverb/*.cpp")
+    set_source_files_properties (${SELMO_REVERB_SOURCES} PROPERTIES COMPILE_OPTIONS "-ffp-contract=off")
+endif()
 
 target_link_libraries (selmo_core
     PRIVATE

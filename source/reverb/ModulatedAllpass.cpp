@@ -58,9 +58,29 @@ void ModulatedAllpass::UpdateModulation() noexcept
 
 void ModulatedAllpass::ProcessWithMod (const double* input, int n) noexcept
 {
+    // Sample by sample as ProcessSampleWithMod, in runs between modulation updates: within a
+    // run the taps only move on with the write position, so they are wrapped, not recomputed.
     n = std::min (n, outputSize);
-    for (int i = 0; i < n; ++i)
-        output[i] = ProcessSampleWithMod (input[i]);
+    for (int i = 0; i < n;)
+    {
+        if (UpdateDue())
+            AdvanceModulation();
+        const int run = std::min (n - i, std::max (1, kUpdateInterval - samplesSinceUpdate));
+        int tapA = Behind (delayA), tapB = Behind (delayB);
+        for (const int end = i + run; i < end; ++i)
+        {
+            double r = delayBuffer[tapA];
+            if (interpolationEnabled)
+                r = r * gainA + delayBuffer[tapB] * gainB;
+            const double v = feedback * r + input[i];
+            delayBuffer[writeIndex] = v;
+            output[i] = r - v * feedback;
+            writeIndex = writeIndex + 1 >= bufferSize ? 0 : writeIndex + 1;
+            tapA = tapA + 1 >= bufferSize ? 0 : tapA + 1;
+            tapB = tapB + 1 >= bufferSize ? 0 : tapB + 1;
+        }
+        samplesSinceUpdate += run;
+    }
 }
 
 void ModulatedAllpass::ProcessPlain (const double* input, int n) noexcept

@@ -14,6 +14,8 @@ namespace Verb
 class ModulatedAllpass
 {
 public:
+    static constexpr int kUpdateInterval = 8; // samples between modulation updates
+
     /** An unused stage; Attach() gives it storage. */
     ModulatedAllpass() noexcept = default;
 
@@ -30,6 +32,18 @@ public:
         the delay minus one sample (stored), and a distance at or below 0 becomes 1. */
     void UpdateModulation() noexcept;
 
+    /** True when the modulation is to move on before the next sample. */
+    bool UpdateDue() const noexcept { return samplesSinceUpdate >= kUpdateInterval; }
+
+    /** Moves the phase on by one update interval (wrapping above 1) and updates the taps. */
+    void AdvanceModulation() noexcept
+    {
+        modPhase = modRate * 8.0 + modPhase; // 8 = kUpdateInterval
+        if (modPhase > 1.0)
+            modPhase = std::fmod (modPhase, 1.0);
+        UpdateModulation();
+    }
+
     /** Modulated processing of n samples (n <= outputSize) from input into output. */
     void ProcessWithMod (const double* input, int n) noexcept;
     /** Unmodulated processing of n samples at the nominal delay. */
@@ -38,13 +52,8 @@ public:
     /** One sample of the modulated allpass. */
     double ProcessSampleWithMod (double x) noexcept
     {
-        if (samplesSinceUpdate >= 8) // 8 = samples between modulation updates
-        {
-            modPhase = modRate * 8.0 + modPhase;
-            if (modPhase > 1.0)
-                modPhase = std::fmod (modPhase, 1.0);
-            UpdateModulation();
-        }
+        if (UpdateDue())
+            AdvanceModulation();
         double r = delayBuffer[Behind (delayA)];
         if (interpolationEnabled)
             r = r * gainA + delayBuffer[Behind (delayB)] * gainB;

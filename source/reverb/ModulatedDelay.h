@@ -29,19 +29,26 @@ public:
         restarts the update counter. */
     void UpdateModulation() noexcept;
 
+    /** True when the modulation is to move on before the next sample. */
+    bool UpdateDue() const noexcept { return samplesSinceUpdate == updateInterval; }
+
+    /** Moves the phase on by one update interval (wrapping above 1) and updates the taps. */
+    void AdvanceModulation() noexcept
+    {
+        modPhase += modRate * 8.0; // 8 = updateInterval
+        if (modPhase > 1.0)
+            modPhase = std::fmod (modPhase, 1.0);
+        UpdateModulation();
+    }
+
     /** Processes n samples (n <= outputSize) from input into output. */
     void Process (const double* input, int n) noexcept;
 
     /** One sample through the delay (the block process for n = 1, without the output array). */
     double ProcessSample (double x) noexcept
     {
-        if (samplesSinceUpdate == updateInterval)
-        {
-            modPhase += modRate * 8.0; // 8 = updateInterval
-            if (modPhase > 1.0)
-                modPhase = std::fmod (modPhase, 1.0);
-            UpdateModulation();
-        }
+        if (UpdateDue())
+            AdvanceModulation();
         delayBuffer[writeIndex] = x;
         const double y = delayBuffer[readIndexA] * gainA + delayBuffer[readIndexB] * gainB;
         ++samplesSinceUpdate;

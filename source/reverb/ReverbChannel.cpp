@@ -363,12 +363,15 @@ void ReverbChannel::Process (const double* input, int n) noexcept
     }
     std::copy (early, early + n, tempBuffer);
 
-    for (int m = 0; m < lineCount; ++m)
-    {
-        auto& line = lines[static_cast<size_t> (m)];
-        for (int i = 0; i < n; ++i)
-            line.ProcessSample (tempBuffer[i], i);
-    }
+    if (LineLanes::Suits (lines.data(), lineCount))
+        lineLanes.Process (lines.data(), lineCount, tempBuffer, n);
+    else
+        for (int m = 0; m < lineCount; ++m)
+        {
+            auto& line = lines[static_cast<size_t> (m)];
+            for (int i = 0; i < n; ++i)
+                line.ProcessSample (tempBuffer[i], i);
+        }
 
     const double lateScale = 1.0 / std::sqrt (static_cast<double> (lineCount));
     for (int i = 0; i < n; ++i)

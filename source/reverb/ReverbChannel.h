@@ -3,6 +3,7 @@
 #include "AllpassDiffuser.h"
 #include "ChannelCapacity.h"
 #include "DelayLine.h"
+#include "LineLanes.h"
 #include "ModulatedDelay.h"
 #include "MultitapDiffuser.h"
 #include "OnePoleHighPass.h"
@@ -87,6 +88,7 @@ private:
     int Milliseconds (double ms) const noexcept;
 
     DspLib::SeedCache* seedCache;
+    LineLanes lineLanes; // runs the delay lines side by side whenever they share one shape
     bool silent = true; // nothing has run since the last clear (the arena starts zeroed)
 };
 } // namespace Verb

@@ -1,0 +1,552 @@
+// The lane kernel is compiled once for the x86-64 baseline and once for AVX2 (with FMA,
+// which this code never uses: contraction is off for the reverb, so a * b + c stays a
+// rounded product and a rounded sum on every instruction set). Wider sets add nothing for
+// twelve lanes; the older SSE levels are covered by the baseline.
+#ifndef HWY_DISABLED_TARGETS
+#define HWY_DISABLED_TARGETS (HWY_SSSE3 | HWY_SSE4 | HWY_AVX3 | HWY_AVX3_DL)
+#endif
+
+#undef HWY_TARGET_INCLUDE
+#define HWY_TARGET_INCLUDE "reverb/LineLanes.cpp"
+#include <hwy/foreach_target.h> // IWYU pragma: keep
+
+#include <hwy/cache_control.h>
+#include <hwy/highway.h>
+
+#include "reverb/LineLanes.h"
+
+HWY_BEFORE_NAMESPACE();
+namespace Verb
+{
+namespace HWY_NAMESPACE
+{
+    namespace hn = hwy::HWY_NAMESPACE;
+
+    /** Positions distance samples behind write, wrapped once into a ring of size samples. */
+    template <class DI, class VI>
+    HWY_INLINE VI Behind (DI di, VI write, VI distance, VI size)
+    {
+        const auto position = hn::Sub (write, distance);
+        return hn::Add (position, hn::IfThenElseZero (hn::Lt (position, hn::Zero (di)), size));
+    }
+
+    /** The position after write in a ring of size samples. */
+    template <class DI, class VI>
+    HWY_INLINE VI Advanced (DI di, VI write, VI size)
+    {
+        const auto next = hn::Add (write, hn::Set (di, 1));
+        return hn::IfThenElseZero (hn::Lt (next, size), next);
+    }
+
+    /** Writes each live lane's value at its position (the padding lanes own no ring). */
+    template <class D, class DI, class V, class VI>
+    HWY_INLINE void Scatter (D d, DI di, LineLanes::State& s, int v, V values, VI positions)
+    {
+        hn::Store (values, d, s.tapB.data() + v);
+        hn::Store (positions, di, s.scatterAt.data() + v);
+        const int end = std::min (s.lanes, v + static_cast<int> (hn::Lanes (d)));
+        for (int l = v; l < end; ++l)
+            s.base[s.scatterAt[static_cast<size_t> (l)]] = s.tapB[static_cast<size_t> (l)];
+    }
+
+    template <class D, class V>
+    HWY_INLINE V Shelf (D d, V x, int v, const double* b0, const double* b1, const double* b2, const double* a1,
+                        const double* a2, double* x1, double* x2, double* y1, double* y2)
+    {
+        const auto ox1 = hn::Load (d, x1 + v);
+        const auto oy1 = hn::Load (d, y1 + v);
+        // b0 x + b1 x1 + b2 x2 - a1 y1 - a2 y2, summed left to right as Biquad::Process does.
+        const auto y =
+            hn::Sub (hn::Sub (hn::Add (hn::Add (hn::Mul (hn::Load (d, b0 + v), x), hn::Mul (hn::Load (d, b1 + v), ox1)),
+                                       hn::Mul (hn::Load (d, b2 + v), hn::Load (d, x2 + v))),
+                              hn::Mul (hn::Load (d, a1 + v), oy1)),
+                     hn::Mul (hn::Load (d, a2 + v), hn::Load (d, y2 + v)));
+        hn::Store (ox1, d, x2 + v);
+        hn::Store (oy1, d, y2 + v);
+        hn::Store (x, d, x1 + v);
+        hn::Store (y, d, y1 + v);
+        return y;
+    }
+
+    /** Phase moved on by one update interval; above 1 it becomes its remainder modulo 1
+        (x - floor (x) is exactly fmod (x, 1) there, NaN and infinity included). */
+    template <class D, class V>
+    HWY_INLINE V Wrapped (D d, V phase)
+    {
+        return hn::IfThenElse (hn::Gt (phase, hn::Set (d, 1.0)), hn::Sub (phase, hn::Floor (phase)), phase);
+    }
+
+    /** Each lane truncated toward zero, as int64 and back as double (|x| < 2^31 here: ring
+        lengths and table indices), through the CPU's own 32-bit conversions. */
+    template <class D, class DI, class V>
+    HWY_INLINE void Truncated (D d, DI di, V x, hn::VFromD<DI>& whole, V& wholeAsDouble)
+    {
+        const hn::Rebind<int32_t, D> d32;
+        const auto narrow = hn::DemoteTo (d32, x);
+        whole = hn::PromoteTo (di, narrow);
+        wholeAsDouble = hn::PromoteTo (d, narrow);
+    }
+
+    /** FastSin::Get for every lane: truncated table lookup, out-of-range phases held at the ends. */
+    template <class D, class DI, class V>
+    HWY_INLINE V Sine (D d, DI di, V phase)
+    {
+        constexpr double kLast = FastSin::kSize - 1;
+        auto position = hn::Mul (phase, hn::Set (d, 32767.99999)); // as FastSin::Get scales
+        position = hn::IfThenElseZero (hn::Gt (position, hn::Zero (d)), position);
+        position = hn::IfThenElse (hn::Ge (position, hn::Set (d, kLast)), hn::Set (d, kLast), position);
+        hn::VFromD<DI> index;
+        Truncated (d, di, position, index, position);
+        return hn::GatherIndex (d, FastSin::data.data(), index);
+    }
+
+    /** ModulatedDelay::AdvanceModulation for the lanes whose update is due (counter at 8). */
+    template <class D, class DI>
+    HWY_INLINE void UpdateDelays (D d, DI di, LineLanes::State& s, int v)
+    {
+        const auto counter = hn::Load (di, s.delayCounter.data() + v);
+        const auto dueI = hn::Eq (counter, hn::Set (di, ModulatedAllpass::kUpdateInterval));
+        if (hn::AllFalse (di, dueI))
+            return;
+        const auto due = hn::RebindMask (d, dueI);
+        const auto one = hn::Set (d, 1.0);
+
+        auto phase = hn::Add (hn::Load (d, s.delayPhase.data() + v),
+                              hn::Mul (hn::Load (d, s.delayRate.data() + v), hn::Set (d, 8.0)));
+        phase = Wrapped (d, phase);
+        const auto sizeI = hn::Load (di, s.delaySize.data() + v);
+        const auto size = hn::Load (d, s.delayLength.data() + v);
+        auto delay = hn::Add (hn::Mul (hn::Load (d, s.delayDepth.data() + v), Sine (d, di, phase)),
+                              hn::Load (d, s.delayNominal.data() + v));
+        delay = hn::IfThenElseZero (hn::Ge (delay, hn::Zero (d)), delay);
+        delay = hn::IfThenElse (hn::Ge (delay, hn::Sub (size, one)), hn::Sub (size, hn::Set (d, 2.0)), delay);
+        hn::VFromD<decltype (di)> whole;
+        hn::VFromD<decltype (d)> wholeAsDouble;
+        Truncated (d, di, delay, whole, wholeAsDouble);
+        const auto fraction = hn::Sub (delay, wholeAsDouble);
+
+        const auto write = hn::Load (di, s.delayWrite.data() + v);
+        const auto readA = Behind (di, write, whole, sizeI);
+        const auto readB = Behind (di, write, hn::Add (whole, hn::Set (di, 1)), sizeI);
+
+        const auto old = [&] (const double* values) { return hn::Load (d, values + v); };
+        hn::Store (hn::IfThenElse (due, phase, old (s.delayPhase.data())), d, s.delayPhase.data() + v);
+        hn::Store (hn::IfThenElse (due, hn::Sub (one, fraction), old (s.delayGainA.data())), d,
+                   s.delayGainA.data() + v);
+        hn::Store (hn::IfThenElse (due, fraction, old (s.delayGainB.data())), d, s.delayGainB.data() + v);
+        hn::Store (hn::IfThenElse (dueI, readA, hn::Load (di, s.delayReadA.data() + v)), di, s.delayReadA.data() + v);
+        hn::Store (hn::IfThenElse (dueI, readB, hn::Load (di, s.delayReadB.data() + v)), di, s.delayReadB.data() + v);
+        hn::Store (hn::IfThenZeroElse (dueI, counter), di, s.delayCounter.data() + v);
+    }
+
+    /** ModulatedAllpass::AdvanceModulation of stage k for the lanes whose update is due. */
+    template <class D, class DI>
+    HWY_INLINE void UpdateStages (D d, DI di, LineLanes::State& s, size_t k, int v)
+    {
+        const auto counter = hn::Load (di, s.counter[k].data() + v);
+        const auto dueI = hn::Gt (counter, hn::Set (di, ModulatedAllpass::kUpdateInterval - 1)); // at 8 or more
+        if (hn::AllFalse (di, dueI))
+            return;
+        const auto due = hn::RebindMask (d, dueI);
+        const auto one = hn::Set (d, 1.0);
+
+        auto phase = hn::Add (hn::Mul (hn::Load (d, s.rate[k].data() + v), hn::Set (d, 8.0)),
+                              hn::Load (d, s.phase[k].data() + v));
+        phase = Wrapped (d, phase);
+        const auto nominal = hn::Load (d, s.nominal[k].data() + v);
+        auto depth = hn::Load (d, s.depth[k].data() + v);
+        depth = hn::IfThenElse (hn::Ge (depth, nominal), hn::Sub (nominal, one), depth); // kept, as the stage does
+        const auto size = hn::Load (d, s.ringLength[k].data() + v);
+        auto delay = hn::Add (hn::Mul (depth, Sine (d, di, phase)), nominal);
+        delay = hn::IfThenElse (hn::Le (delay, hn::Zero (d)), one, delay);
+        delay = hn::IfThenElse (hn::Lt (delay, size), delay, hn::Sub (size, one));
+        hn::VFromD<decltype (di)> whole;
+        hn::VFromD<decltype (d)> wholeAsDouble;
+        Truncated (d, di, delay, whole, wholeAsDouble);
+        const auto fraction = hn::Sub (delay, wholeAsDouble);
+
+        const auto old = [&] (const double* values) { return hn::Load (d, values + v); };
+        hn::Store (hn::IfThenElse (due, phase, old (s.phase[k].data())), d, s.phase[k].data() + v);
+        hn::Store (hn::IfThenElse (due, depth, old (s.depth[k].data())), d, s.depth[k].data() + v);
+        hn::Store (hn::IfThenElse (due, hn::Sub (one, fraction), old (s.gainA[k].data())), d, s.gainA[k].data() + v);
+        hn::Store (hn::IfThenElse (due, fraction, old (s.gainB[k].data())), d, s.gainB[k].data() + v);
+        hn::Store (hn::IfThenElse (dueI, whole, hn::Load (di, s.distanceA[k].data() + v)), di,
+                   s.distanceA[k].data() + v);
+        hn::Store (hn::IfThenElse (dueI, hn::Add (whole, hn::Set (di, 1)), hn::Load (di, s.distanceB[k].data() + v)),
+                   di, s.distanceB[k].data() + v);
+        hn::Store (hn::IfThenZeroElse (dueI, counter), di, s.counter[k].data() + v);
+    }
+
+    /** Runs the updates due now and returns how many samples (at most limit) may follow
+        before the next one is due. */
+    int UpdateModulations (LineLanes::State& s, int limit)
+    {
+        const hn::ScalableTag<double> d;
+        const hn::RebindToSigned<decltype (d)> di;
+        const int step = static_cast<int> (hn::Lanes (d));
+        const int padded = (s.lanes + step - 1) / step * step;
+        for (int v = 0; v < padded; v += step)
+        {
+            UpdateDelays (d, di, s, v);
+            for (size_t k = 0; k < static_cast<size_t> (s.stages); ++k)
+                UpdateStages (d, di, s, k, v);
+        }
+
+        constexpr int64_t kInterval = ModulatedAllpass::kUpdateInterval;
+        int64_t run = limit;
+        for (size_t l = 0; l < static_cast<size_t> (s.lanes); ++l)
+        {
+            if (s.delayCounter[l] < kInterval) // a delay past its update never updates again
+                run = std::min (run, kInterval - s.delayCounter[l]);
+            for (size_t k = 0; k < static_cast<size_t> (s.stages); ++k)
+                run = std::min (run, kInterval - s.counter[k][l]);
+        }
+        return static_cast<int> (run);
+    }
+
+    /** count samples of every lane, starting at sample start of u, with no modulation update due. */
+    void RunSegment (LineLanes::State& s, const double* u, int start, int count)
+    {
+        const hn::ScalableTag<double> d;
+        const hn::RebindToSigned<decltype (d)> di;
+        const int step = static_cast<int> (hn::Lanes (d));
+        const int padded = (s.lanes + step - 1) / step * step;
+        const auto zero = hn::Zero (d);
+        const auto silenceFloor = hn::Set (d, 1e-12); // the damping filter's snap-to-zero threshold
+
+        for (int i = start; i < start + count; ++i)
+        {
+            const auto input = hn::Set (d, u[i]);
+            for (int v = 0; v < padded; v += step)
+            {
+                const auto fed = hn::Mul (hn::Load (d, s.lastOut.data() + v), hn::Load (d, s.feedback.data() + v));
+                hn::Store (hn::Add (input, fed), d, s.x.data() + v);
+            }
+
+            // The delay: write x first, then read both taps (a delay of 0 passes x through).
+            for (int v = 0; v < padded; v += step)
+            {
+                const auto start0 = hn::Load (di, s.delayStart.data() + v);
+                const auto size = hn::Load (di, s.delaySize.data() + v);
+                const auto write = hn::Load (di, s.delayWrite.data() + v);
+                const auto readA = hn::Load (di, s.delayReadA.data() + v);
+                const auto readB = hn::Load (di, s.delayReadB.data() + v);
+                Scatter (d, di, s, v, hn::Load (d, s.x.data() + v), hn::Add (start0, write));
+                const auto tapA = hn::GatherIndex (d, s.base, hn::Add (start0, readA));
+                const auto tapB = hn::GatherIndex (d, s.base, hn::Add (start0, readB));
+                const auto y = hn::Add (hn::Mul (tapA, hn::Load (d, s.delayGainA.data() + v)),
+                                        hn::Mul (tapB, hn::Load (d, s.delayGainB.data() + v)));
+                hn::Store (y, d, s.x.data() + v);
+                hn::Store (Advanced (di, write, size), di, s.delayWrite.data() + v);
+                hn::Store (Advanced (di, readA, size), di, s.delayReadA.data() + v);
+                hn::Store (Advanced (di, readB, size), di, s.delayReadB.data() + v);
+            }
+            for (int l = 0; l < s.lanes; ++l)
+                s.output[static_cast<size_t> (l)][i] = s.x[static_cast<size_t> (l)];
+
+            // The allpass stages: both taps are read before the stage writes.
+            for (int k = 0; k < s.stages; ++k)
+            {
+                const auto stage = static_cast<size_t> (k);
+                for (int v = 0; v < padded; v += step)
+                {
+                    const auto start0 = hn::Load (di, s.start[stage].data() + v);
+                    const auto size = hn::Load (di, s.ringSize[stage].data() + v);
+                    const auto write = hn::Load (di, s.write[stage].data() + v);
+                    const auto atA = Behind (di, write, hn::Load (di, s.distanceA[stage].data() + v), size);
+                    const auto atB = Behind (di, write, hn::Load (di, s.distanceB[stage].data() + v), size);
+                    const auto tapA = hn::GatherIndex (d, s.base, hn::Add (start0, atA));
+                    const auto tapB = hn::GatherIndex (d, s.base, hn::Add (start0, atB));
+                    const auto r = hn::Add (hn::Mul (tapA, hn::Load (d, s.gainA[stage].data() + v)),
+                                            hn::Mul (tapB, hn::Load (d, s.gainB[stage].data() + v)));
+                    const auto g = hn::Load (d, s.allpass[stage].data() + v);
+                    const auto written = hn::Add (hn::Mul (g, r), hn::Load (d, s.x.data() + v));
+                    hn::Store (hn::Sub (r, hn::Mul (written, g)), d, s.x.data() + v);
+                    Scatter (d, di, s, v, written, hn::Add (start0, write));
+                    hn::Store (Advanced (di, write, size), di, s.write[stage].data() + v);
+                }
+            }
+
+            for (int v = 0; v < padded; v += step)
+            {
+                auto z = hn::Load (d, s.x.data() + v);
+                z = Shelf (d, z, v, s.lowB0.data(), s.lowB1.data(), s.lowB2.data(), s.lowA1.data(), s.lowA2.data(),
+                           s.lowX1.data(), s.lowX2.data(), s.lowY1.data(), s.lowY2.data());
+                z = Shelf (d, z, v, s.highB0.data(), s.highB1.data(), s.highB2.data(), s.highA1.data(), s.highA2.data(),
+                           s.highX1.data(), s.highX2.data(), s.highY1.data(), s.highY2.data());
+
+                // Damping low-pass: an exact zero on a state below the floor snaps the state to 0.
+                const auto state = hn::Load (d, s.dampState.data() + v);
+                const auto next = hn::Add (hn::Mul (z, hn::Load (d, s.dampIn.data() + v)),
+                                           hn::Mul (state, hn::Load (d, s.dampFeedback.data() + v)));
+                const auto snap = hn::And (hn::Eq (z, zero), hn::Lt (state, silenceFloor));
+                const auto damped = hn::IfThenZeroElse (snap, next);
+                hn::Store (damped, d, s.dampState.data() + v);
+                hn::Store (damped, d, s.lastOut.data() + v);
+            }
+        }
+    }
+
+    /** Asks for the ring positions the next samples will touch. The lanes walk over more
+        rings at once than the hardware prefetchers follow. */
+    HWY_INLINE void PrefetchAhead (const LineLanes::State& s)
+    {
+        constexpr int64_t kAhead = 16; // samples: two cache lines of doubles
+        const auto ahead = [&s] (int64_t start, int64_t position, int64_t size)
+        {
+            const int64_t next = position + kAhead < size ? position + kAhead : position + kAhead - size;
+            if (next >= 0 && next < size)
+                hwy::Prefetch (s.base + start + next);
+        };
+        for (size_t l = 0; l < static_cast<size_t> (s.lanes); ++l)
+        {
+            ahead (s.delayStart[l], s.delayWrite[l], s.delaySize[l]);
+            ahead (s.delayStart[l], s.delayReadB[l], s.delaySize[l]);
+            for (size_t k = 0; k < static_cast<size_t> (s.stages); ++k)
+            {
+                const int64_t write = s.write[k][l];
+                const int64_t read = write - s.distanceB[k][l];
+                ahead (s.start[k][l], write, s.ringSize[k][l]);
+                ahead (s.start[k][l], read < 0 ? read + s.ringSize[k][l] : read, s.ringSize[k][l]);
+            }
+        }
+    }
+
+    /** n samples of every lane: modulation updates whenever due, audio in between. */
+    void RunBlock (LineLanes::State& s, const double* u, int n)
+    {
+        for (int i = 0; i < n;)
+        {
+            const int run = UpdateModulations (s, n - i);
+            PrefetchAhead (s);
+            RunSegment (s, u, i, run);
+            for (size_t l = 0; l < static_cast<size_t> (s.lanes); ++l)
+            {
+                s.delayCounter[l] += run;
+                for (size_t k = 0; k < static_cast<size_t> (s.stages); ++k)
+                    s.counter[k][l] += run;
+            }
+            i += run;
+        }
+    }
+
+} // namespace HWY_NAMESPACE
+} // namespace Verb
+HWY_AFTER_NAMESPACE();
+
+#if HWY_ONCE
+#include <atomic>
+#include <cstring>
+
+namespace Verb
+{
+namespace
+{
+    using Kernel = void (*) (LineLanes::State&, const double*, int);
+
+    constexpr int64_t kBaseline = HWY_STATIC_TARGET;
+#if (HWY_TARGETS & HWY_AVX2) && HWY_STATIC_TARGET != HWY_AVX2
+    constexpr bool kHasAvx2Kernel = true;
+#else
+    constexpr bool kHasAvx2Kernel = false;
+#endif
+
+    bool CpuRunsAvx2() noexcept
+    {
+#if HWY_ARCH_X86 && (defined(__GNUC__) || defined(__clang__))
+        // Everything the AVX2 build of the kernel may use.
+        __builtin_cpu_init(); // may run from a static initialiser, before the CPU model is read
+        return __builtin_cpu_supports ("avx2") && __builtin_cpu_supports ("fma") && __builtin_cpu_supports ("bmi")
+               && __builtin_cpu_supports ("bmi2");
+#else
+        return false;
+#endif
+    }
+
+    Kernel KernelFor (int64_t target) noexcept
+    {
+#if (HWY_TARGETS & HWY_AVX2) && HWY_STATIC_TARGET != HWY_AVX2
+        if (target == HWY_AVX2)
+            return &N_AVX2::RunBlock;
+#endif
+        (void) target;
+        return &HWY_NAMESPACE::RunBlock;
+    }
+
+    int64_t BestTarget() noexcept { return kHasAvx2Kernel && CpuRunsAvx2() ? HWY_AVX2 : kBaseline; }
+
+    // Chosen when the library loads, so the audio thread never runs a first-use initialisation.
+    std::atomic<int64_t> chosenTarget { BestTarget() };
+
+    std::atomic<int64_t>& ChosenTarget() noexcept { return chosenTarget; }
+} // namespace
+
+std::vector<int64_t> LineLanes::AvailableInstructionSets()
+{
+    std::vector<int64_t> sets { kBaseline };
+    if (kHasAvx2Kernel && CpuRunsAvx2())
+        sets.push_back (HWY_AVX2);
+    return sets;
+}
+
+void LineLanes::UseInstructionSet (int64_t target) noexcept
+{
+    const auto available = target == HWY_AVX2 ? kHasAvx2Kernel && CpuRunsAvx2() : target == kBaseline;
+    ChosenTarget().store (available ? target : BestTarget());
+}
+
+const char* LineLanes::InstructionSetName() noexcept { return hwy::TargetName (ChosenTarget().load()); }
+
+bool LineLanes::Suits (const DelayLine* lines, int count) noexcept
+{
+    if (count < 1 || count > kMaxLanes)
+        return false;
+    const int stages = lines[0].diffuser.stageCount;
+    for (int l = 0; l < count; ++l)
+    {
+        const auto& line = lines[l];
+        if (line.lateStageTap || ! line.diffuserEnabled || ! line.lowShelfEnabled || ! line.highShelfEnabled
+            || ! line.cutoffEnabled || line.diffuser.stageCount != stages)
+            return false;
+        for (size_t k = 0; k < static_cast<size_t> (stages); ++k)
+        {
+            const auto& stage = line.diffuser.stages[k];
+            if (! stage.modulationEnabled || ! stage.interpolationEnabled)
+                return false;
+        }
+    }
+    return true;
+}
+
+void LineLanes::Gather (const DelayLine* lines, int lanes, int stages) noexcept
+{
+    // Lanes beyond the lines run on zeros, so they stay silent (and free of denormals).
+    state = State {};
+    auto& s = state;
+    s.lanes = lanes;
+    s.stages = stages;
+
+    // Every ring is addressed from the lowest one: they all lie in the channel's one arena.
+    s.base = lanes > 0 ? lines[0].delay.delayBuffer : nullptr;
+    for (size_t l = 0; l < static_cast<size_t> (lanes); ++l)
+    {
+        s.base = std::min (s.base, lines[l].delay.delayBuffer);
+        for (size_t k = 0; k < static_cast<size_t> (stages); ++k)
+            s.base = std::min (s.base, lines[l].diffuser.stages[k].delayBuffer);
+    }
+    const auto offset = [base = s.base] (const double* ring) { return static_cast<int64_t> (ring - base); };
+
+    for (size_t l = 0; l < static_cast<size_t> (s.lanes); ++l)
+    {
+        const auto& line = lines[l];
+        s.feedback[l] = line.feedback;
+        s.lastOut[l] = line.lastOut;
+        s.delayStart[l] = offset (line.delay.delayBuffer);
+        s.delaySize[l] = line.delay.bufferSize;
+        s.delayLength[l] = line.delay.bufferSize;
+        s.delayWrite[l] = line.delay.writeIndex;
+        s.output[l] = line.output;
+        for (size_t k = 0; k < static_cast<size_t> (s.stages); ++k)
+        {
+            const auto& stage = line.diffuser.stages[k];
+            s.start[k][l] = offset (stage.delayBuffer);
+            s.ringSize[k][l] = stage.bufferSize;
+            s.ringLength[k][l] = stage.bufferSize;
+            s.write[k][l] = stage.writeIndex;
+            s.allpass[k][l] = stage.feedback;
+        }
+        s.delayReadA[l] = line.delay.readIndexA;
+        s.delayReadB[l] = line.delay.readIndexB;
+        s.delayGainA[l] = line.delay.gainA;
+        s.delayGainB[l] = line.delay.gainB;
+        s.delayCounter[l] = line.delay.samplesSinceUpdate;
+        s.delayPhase[l] = line.delay.modPhase;
+        s.delayRate[l] = line.delay.modRate;
+        s.delayDepth[l] = line.delay.modAmount;
+        s.delayNominal[l] = line.delay.sampleDelay;
+        for (size_t k = 0; k < static_cast<size_t> (s.stages); ++k)
+        {
+            const auto& stage = line.diffuser.stages[k];
+            s.distanceA[k][l] = stage.delayA;
+            s.distanceB[k][l] = stage.delayB;
+            s.gainA[k][l] = stage.gainA;
+            s.gainB[k][l] = stage.gainB;
+            s.counter[k][l] = stage.samplesSinceUpdate;
+            s.phase[k][l] = stage.modPhase;
+            s.rate[k][l] = stage.modRate;
+            s.depth[k][l] = stage.modAmount;
+            s.nominal[k][l] = stage.sampleDelay;
+        }
+
+        const auto& low = line.lowShelf;
+        s.lowB0[l] = low.b0, s.lowB1[l] = low.b1, s.lowB2[l] = low.b2, s.lowA1[l] = low.a1, s.lowA2[l] = low.a2;
+        s.lowX1[l] = low.x1, s.lowX2[l] = low.x2, s.lowY1[l] = low.y1, s.lowY2[l] = low.y2;
+        const auto& high = line.highShelf;
+        s.highB0[l] = high.b0, s.highB1[l] = high.b1, s.highB2[l] = high.b2;
+        s.highA1[l] = high.a1, s.highA2[l] = high.a2;
+        s.highX1[l] = high.x1, s.highX2[l] = high.x2, s.highY1[l] = high.y1, s.highY2[l] = high.y2;
+        s.dampIn[l] = line.lowPass.inputGain;
+        s.dampFeedback[l] = line.lowPass.feedback;
+        s.dampState[l] = line.lowPass.output;
+    }
+    // Padding lanes read the first sample of the arena (with zero gains), write nothing and
+    // never fall due for a modulation update.
+    constexpr int64_t kNever = -(int64_t { 1 } << 40); // samples
+    for (size_t l = static_cast<size_t> (lanes); l < kMaxLanes; ++l)
+    {
+        s.delaySize[l] = 1;
+        s.delayLength[l] = 1.0;
+        s.delayCounter[l] = kNever;
+        for (size_t k = 0; k < kStages; ++k)
+        {
+            s.ringSize[k][l] = 1;
+            s.ringLength[k][l] = 1.0;
+            s.counter[k][l] = kNever;
+        }
+    }
+}
+
+void LineLanes::Scatter (DelayLine* lines) const noexcept
+{
+    const auto& s = state;
+    for (size_t l = 0; l < static_cast<size_t> (s.lanes); ++l)
+    {
+        auto& line = lines[l];
+        line.lastOut = s.lastOut[l];
+        line.delay.writeIndex = static_cast<int> (s.delayWrite[l]);
+        line.delay.readIndexA = static_cast<int> (s.delayReadA[l]);
+        line.delay.readIndexB = static_cast<int> (s.delayReadB[l]);
+        line.delay.gainA = s.delayGainA[l];
+        line.delay.gainB = s.delayGainB[l];
+        line.delay.samplesSinceUpdate = static_cast<int> (s.delayCounter[l]);
+        line.delay.modPhase = s.delayPhase[l];
+        for (size_t k = 0; k < static_cast<size_t> (s.stages); ++k)
+        {
+            auto& stage = line.diffuser.stages[k];
+            stage.writeIndex = static_cast<int> (s.write[k][l]);
+            stage.delayA = static_cast<int> (s.distanceA[k][l]);
+            stage.delayB = static_cast<int> (s.distanceB[k][l]);
+            stage.gainA = s.gainA[k][l];
+            stage.gainB = s.gainB[k][l];
+            stage.samplesSinceUpdate = static_cast<int> (s.counter[k][l]);
+            stage.modPhase = s.phase[k][l];
+            if (std::memcmp (&stage.modAmount, &s.depth[k][l], sizeof (double)) != 0)
+                stage.SetModAmount (s.depth[k][l]); // cut to the delay: record it as the stage does
+        }
+        line.lowShelf.x1 = s.lowX1[l], line.lowShelf.x2 = s.lowX2[l];
+        line.lowShelf.y1 = s.lowY1[l], line.lowShelf.y2 = s.lowY2[l];
+        line.highShelf.x1 = s.highX1[l], line.highShelf.x2 = s.highX2[l];
+        line.highShelf.y1 = s.highY1[l], line.highShelf.y2 = s.highY2[l];
+        line.lowPass.output = s.dampState[l];
+    }
+}
+
+void LineLanes::Process (DelayLine* lines, int count, const double* u, int n) noexcept
+{
+    const int lanes = std::clamp (count, 0, kMaxLanes);
+    Gather (lines, lanes, lanes > 0 ? lines[0].diffuser.stageCount : 0);
+    KernelFor (ChosenTarget().load (std::memory_order_relaxed)) (state, u, n);
+    Scatter (lines);
+}
+} // namespace Verb
+#endif

@@ -1,0 +1,82 @@
+#pragma once
+
+#include "DelayLine.h"
+
+#include <array>
+#include <cstdint>
+#include <vector>
+
+namespace Verb
+{
+/** Runs the delay lines of one channel side by side: each line is one lane of the SIMD
+    registers, and every lane goes through exactly the operations, in exactly the order,
+    that DelayLine::ProcessSample gives it, so each line's output is bit for bit the same.
+    The lines stay the owners of their state: Process() copies it in, runs the block and
+    copies it back, and the modulation updates run the lines' own code.
+
+    The widest instruction set the CPU offers (among the baseline and AVX2) is chosen at
+    run time; UseInstructionSet() lets tests pin one. Lives inside its channel and never
+    allocates; one channel's thread at a time. */
+class LineLanes
+{
+public:
+    static constexpr int kMaxLanes = 16; // 12 lines, padded to whole registers of any width
+    static constexpr int kStages = AllpassDiffuser::kStages;
+
+    /** True when the first count lines can run as lanes: the feedback path taps after the
+        delay, every filter and the diffuser are on, and every running stage is modulated
+        and interpolated, with the same stage count on every line. Anything else runs line
+        by line. */
+    static bool Suits (const DelayLine* lines, int count) noexcept;
+
+    /** Runs n samples (n <= each line's output size) of input u through the first count
+        lines (which must suit); each line's output[] gets its taps as ProcessSample would. */
+    void Process (DelayLine* lines, int count, const double* u, int n) noexcept;
+
+    /** Instruction sets that this build can run on this machine (Highway target bits). */
+    static std::vector<int64_t> AvailableInstructionSets();
+    /** Pins one instruction set for every later Process() in the process (0: the best). */
+    static void UseInstructionSet (int64_t target) noexcept;
+    /** Name of the instruction set Process() runs with now. */
+    static const char* InstructionSetName() noexcept;
+
+    /** Lane-major state: index [lane], or [stage][lane]. Public for the kernel only. */
+    struct State
+    {
+        alignas (64) std::array<double, kMaxLanes> x {}, tapA {}, tapB {};
+        alignas (64) std::array<double, kMaxLanes> feedback {}, lastOut {};
+        alignas (64) std::array<double, kMaxLanes> delayGainA {}, delayGainB {};
+        alignas (64) std::array<std::array<double, kMaxLanes>, kStages> gainA {}, gainB {}, allpass {};
+        alignas (64) std::array<double, kMaxLanes> lowB0 {}, lowB1 {}, lowB2 {}, lowA1 {}, lowA2 {};
+        alignas (64) std::array<double, kMaxLanes> lowX1 {}, lowX2 {}, lowY1 {}, lowY2 {};
+        alignas (64) std::array<double, kMaxLanes> highB0 {}, highB1 {}, highB2 {}, highA1 {}, highA2 {};
+        alignas (64) std::array<double, kMaxLanes> highX1 {}, highX2 {}, highY1 {}, highY2 {};
+        alignas (64) std::array<double, kMaxLanes> dampIn {}, dampFeedback {}, dampState {};
+
+        // Ring positions, in samples from base (every ring of a channel lives in one arena).
+        alignas (64) std::array<int64_t, kMaxLanes> delayStart {}, delaySize {}, delayWrite {};
+        alignas (64) std::array<int64_t, kMaxLanes> delayReadA {}, delayReadB {};
+        alignas (64) std::array<std::array<int64_t, kMaxLanes>, kStages> start {}, ringSize {}, write {};
+        alignas (64) std::array<std::array<int64_t, kMaxLanes>, kStages> distanceA {}, distanceB {};
+        alignas (64) std::array<int64_t, kMaxLanes> scatterAt {};
+
+        // Modulation: samples since the last update, phase, rate, depth and nominal delay.
+        alignas (64) std::array<int64_t, kMaxLanes> delayCounter {};
+        alignas (64) std::array<double, kMaxLanes> delayPhase {}, delayRate {}, delayDepth {}, delayNominal {};
+        alignas (64) std::array<double, kMaxLanes> delayLength {}; // ring sizes as doubles
+        alignas (64) std::array<std::array<int64_t, kMaxLanes>, kStages> counter {};
+        alignas (64) std::array<std::array<double, kMaxLanes>, kStages> phase {}, rate {}, depth {}, nominal {};
+        alignas (64) std::array<std::array<double, kMaxLanes>, kStages> ringLength {};
+        std::array<double*, kMaxLanes> output {};
+        double* base = nullptr;
+        int lanes = 0;
+        int stages = 0;
+    };
+
+private:
+    void Gather (const DelayLine* lines, int lanes, int stages) noexcept;
+    void Scatter (DelayLine* lines) const noexcept;
+
+    State state;
+};
+} // namespace Verb

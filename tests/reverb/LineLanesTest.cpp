@@ -1,0 +1,163 @@
+#include "reverb/LineLanes.h"
+#include "ImpulseRender.h"
+#include "reverb/SpaceReverb.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <random>
+#include <vector>
+
+using vrb::SpaceReverb;
+
+namespace
+{
+constexpr double kRate = 48000.0; // Hz
+
+/** Pins one instruction set for the lifetime of the object, then returns to the best. */
+struct PinnedInstructionSet
+{
+    explicit PinnedInstructionSet (int64_t target) { Verb::LineLanes::UseInstructionSet (target); }
+    ~PinnedInstructionSet() { Verb::LineLanes::UseInstructionSet (0); }
+};
+
+std::vector<double> noise (size_t length, unsigned seed)
+{
+    std::mt19937 generator (seed);
+    std::uniform_real_distribution<double> uniform (-0.5, 0.5);
+    std::vector<double> signal (length);
+    for (auto& sample : signal)
+        sample = uniform (generator);
+    return signal;
+}
+
+bool sameBits (const double* a, const double* b, int n)
+{
+    return std::memcmp (a, b, sizeof (double) * size_t (n)) == 0;
+}
+
+struct LanesCase
+{
+    const char* name;
+    const SpaceReverb::Config& config;
+};
+
+class LineLanesMatchLineByLine : public ::testing::TestWithParam<LanesCase>
+{
+};
+
+// The lanes must give every line exactly what its own sample-by-sample code gives it, on
+// every instruction set this machine runs: block lengths that cut modulation intervals
+// anywhere, twelve lines (whole registers) and seven (padding lanes).
+TEST_P (LineLanesMatchLineByLine, OnEveryInstructionSet)
+{
+    const std::vector<int> blockLengths { 512, 1, 7, 333, 64, 8, 511 };
+    for (const auto target : Verb::LineLanes::AvailableInstructionSets())
+    {
+        PinnedInstructionSet pinned (target);
+        SpaceReverb lanes, reference;
+        for (auto* reverb : { &lanes, &reference })
+        {
+            reverb->prepare (kRate, 512);
+            reverb->applyConfigBody (GetParam().config);
+        }
+        auto& laneChannel = lanes.engine->right;
+        auto& referenceChannel = reference.engine->right;
+        const int count = laneChannel.lineCount;
+        ASSERT_TRUE (Verb::LineLanes::Suits (laneChannel.lines.data(), count));
+
+        Verb::LineLanes runner;
+        const auto input = noise (512, 7);
+        for (int round = 0; round < 40; ++round)
+        {
+            const int n = blockLengths[size_t (round) % blockLengths.size()];
+            runner.Process (laneChannel.lines.data(), count, input.data(), n);
+            for (int m = 0; m < count; ++m)
+            {
+                auto& line = referenceChannel.lines[size_t (m)];
+                for (int i = 0; i < n; ++i)
+                    line.ProcessSample (input[size_t (i)], i);
+            }
+            for (int m = 0; m < count; ++m)
+                ASSERT_TRUE (
+                    sameBits (laneChannel.lines[size_t (m)].output, referenceChannel.lines[size_t (m)].output, n))
+                    << Verb::LineLanes::InstructionSetName() << ", round " << round << ", line " << m;
+        }
+        for (int m = 0; m < count; ++m)
+        {
+            const auto& a = laneChannel.lines[size_t (m)];
+            const auto& b = referenceChannel.lines[size_t (m)];
+            EXPECT_EQ (a.lastOut, b.lastOut);
+            EXPECT_EQ (a.delay.writeIndex, b.delay.writeIndex);
+            EXPECT_EQ (a.delay.readIndexA, b.delay.readIndexA);
+            EXPECT_EQ (a.delay.modPhase, b.delay.modPhase);
+            EXPECT_EQ (a.delay.samplesSinceUpdate, b.delay.samplesSinceUpdate);
+            for (size_t k = 0; k < a.diffuser.stages.size(); ++k)
+            {
+                EXPECT_EQ (a.diffuser.stages[k].writeIndex, b.diffuser.stages[k].writeIndex);
+                EXPECT_EQ (a.diffuser.stages[k].modPhase, b.diffuser.stages[k].modPhase);
+                EXPECT_EQ (a.diffuser.stages[k].gainA, b.diffuser.stages[k].gainA);
+                EXPECT_EQ (a.diffuser.stages[k].samplesSinceUpdate, b.diffuser.stages[k].samplesSinceUpdate);
+            }
+            EXPECT_EQ (a.lowShelf.y1, b.lowShelf.y1);
+            EXPECT_EQ (a.highShelf.y2, b.highShelf.y2);
+            EXPECT_EQ (a.lowPass.output, b.lowPass.output);
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P (Spaces, LineLanesMatchLineByLine,
+                          ::testing::Values (LanesCase { "EpicHall", SpaceReverb::kConfigs[14] },
+                                             LanesCase { "GatedAmbience", SpaceReverb::kConfigs[13] },
+                                             LanesCase { "Ethereal", SpaceReverb::kEthereal }),
+                          [] (const auto& testInfo) { return std::string (testInfo.param.name); });
+
+// A line set the lanes were not built for runs line by line, so nothing changes for it.
+TEST (LineLanes, RefusesLinesOfAnotherShape)
+{
+    SpaceReverb reverb;
+    reverb.prepare (kRate, 512);
+    auto& lines = reverb.engine->left.lines;
+    const int count = reverb.engine->left.lineCount;
+    EXPECT_TRUE (Verb::LineLanes::Suits (lines.data(), count));
+    EXPECT_FALSE (Verb::LineLanes::Suits (lines.data(), 0));
+
+    lines[3].lateStageTap = true;
+    EXPECT_FALSE (Verb::LineLanes::Suits (lines.data(), count));
+    lines[3].lateStageTap = false;
+    lines[5].diffuser.stages[2].modulationEnabled = false;
+    EXPECT_FALSE (Verb::LineLanes::Suits (lines.data(), count));
+    lines[5].diffuser.stages[2].modulationEnabled = true;
+    lines[1].diffuser.SetStageCount (4);
+    EXPECT_FALSE (Verb::LineLanes::Suits (lines.data(), count));
+}
+
+// Every space's impulse response is the same to the bit on every instruction set (the
+// golden fixtures pin the result on the best one).
+TEST (LineLanes, ImpulseResponsesAgreeAcrossInstructionSets)
+{
+    const auto targets = Verb::LineLanes::AvailableInstructionSets();
+    for (const auto& space : reverb_fixture::spaces())
+    {
+        std::vector<reverb_fixture::Response> responses;
+        for (const auto target : targets)
+        {
+            PinnedInstructionSet pinned (target);
+            SpaceReverb reverb;
+            reverb.prepare (reverb_fixture::kRate, reverb_fixture::kHostBlock);
+            responses.push_back (reverb_fixture::renderImpulse (reverb, space.config));
+        }
+        for (size_t t = 1; t < responses.size(); ++t)
+        {
+            EXPECT_EQ (std::memcmp (responses[0].left.data(), responses[t].left.data(),
+                                    responses[0].left.size() * sizeof (float)),
+                       0)
+                << "space " << space.id;
+            EXPECT_EQ (std::memcmp (responses[0].right.data(), responses[t].right.data(),
+                                    responses[0].right.size() * sizeof (float)),
+                       0)
+                << "space " << space.id;
+        }
+    }
+}
+} // namespace
