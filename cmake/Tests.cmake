@@ -26,3 +26,6 @@ target_compile_definitions (selmo_host_tests PRIVATE
 gtest_discover_tests (selmo_host_tests
     DISCOVERY_TIMEOUT 60
     PROPERTIES ENVIRONMENT "HOME=${CMAKE_BINARY_DIR}/test-home;XDG_CONFIG_HOME=${CMAKE_BINARY_DIR}/test-home/.config")
+
+# The set-up's choice among the JUCE source revisions the archive offers.
+add_test (NAME setup.juceVersion COMMAND bash "${CMAKE_SOURCE_DIR}/tests/scripts/setup-juce-version.sh")

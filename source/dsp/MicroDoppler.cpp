@@ -54,11 +54,18 @@ void MicroDoppler::updateTarget (float velocity, float depth) noexcept
     else
         smoothedDepth = 0.0f;
 
-    targetDelay = centreDelay + centreDelay * kSwing * smoothedDepth * velocity;
+    // A NaN that reached the head would stay in its smoother for good.
+    if (! std::isfinite (smoothedDepth))
+        smoothedDepth = 0.0f;
+    const float target = centreDelay + centreDelay * kSwing * smoothedDepth * velocity;
+    targetDelay = std::isfinite (target) ? target : centreDelay;
 }
 
 float MicroDoppler::readCatmullRom (const float* ring, int ringSize, float readPos) noexcept
 {
+    // A position outside the ring, a NaN among them, reads at its start rather than outside it.
+    if (! (readPos >= 0.0f && readPos < (float) ringSize))
+        readPos = 0.0f;
     const int n = (int) readPos;
     return catmullRom (ring, ringSize, n % ringSize, readPos - (float) n);
 }
@@ -99,7 +106,8 @@ void MicroDoppler::processSample (float& left, float& right) noexcept
     for (int c = 0; c < 2; ++c)
     {
         currentDelay[c] += delaySmoothing * (targetDelay - currentDelay[c]);
-        currentDelay[c] = std::clamp (currentDelay[c], 1.0f, maxDelay);
+        // Written so that a NaN lands on the shortest delay instead of passing the clamp.
+        currentDelay[c] = currentDelay[c] >= 1.0f ? std::min (currentDelay[c], maxDelay) : 1.0f;
 
         float readPos = (float) writeIndex - currentDelay[c];
         if (readPos < 0.0f)

@@ -23,7 +23,8 @@ float TrajectoryEngine::curveAt (const float* curve, float s) noexcept
 {
     constexpr int kLast = kCurvePoints - 1;
     const float f = (float) kLast * s;
-    const int i = std::max (0, (int) f);
+    // Compared before the conversion: a NaN or an infinity has no integer.
+    const int i = f > 0.0f ? (int) std::min (f, (float) kLast) : 0;
     const int a = std::min (i, kLast);
     const int b = std::min (i, kLast - 1) + 1;
     return curve[a] + (curve[b] - curve[a]) * (f - (float) a);

@@ -21,6 +21,24 @@ bool isUriCharacter (juce::juce_wchar c)
 
     return juce::String ("-._~:/?#[]@!$&'()*+,;=%").containsChar (c);
 }
+
+/** A mail address may only prefill the subject and the body: some mail programs
+    honour other fields, such as one that attaches a local file. Field names are
+    compared decoded and in any letter case, as a mail program reads them. */
+bool hasOnlyMessageFields (const juce::String& mailto)
+{
+    const int query = mailto.indexOfChar ('?');
+    if (query < 0)
+        return true;
+
+    for (const auto& field : juce::StringArray::fromTokens (mailto.substring (query + 1), "&", {}))
+    {
+        const auto name = juce::URL::removeEscapeChars (field.upToFirstOccurrenceOf ("=", false, false));
+        if (! (name.equalsIgnoreCase ("subject") || name.equalsIgnoreCase ("body")))
+            return false;
+    }
+    return true;
+}
 } // namespace
 
 bool UrlLauncher::isAcceptable (const juce::String& url)
@@ -32,7 +50,7 @@ bool UrlLauncher::isAcceptable (const juce::String& url)
         if (! isUriCharacter (*p))
             return false;
 
-    return true;
+    return ! url.startsWithIgnoreCase ("mailto:") || hasOnlyMessageFields (url);
 }
 
 bool UrlLauncher::open (const juce::String& url, const Launch& launch)

@@ -9,7 +9,8 @@
 
     Only "https://" and "mailto:" addresses made of characters that may stand
     in a URI are accepted, so that no text from the page can reach a command
-    interpreter or smuggle in a second argument. */
+    interpreter or smuggle in a second argument. A "mailto:" address may carry
+    only the "subject" and "body" fields. */
 class UrlLauncher
 {
 public:

@@ -89,7 +89,8 @@ void SelmoProcessor::sanitiseInput (juce::AudioBuffer<float>& buffer, int numSam
 
 void SelmoProcessor::growWorkArrays (int numSamples)
 {
-    // Only a host that exceeds the prepared block length makes these grow.
+    // The block calls hand the engine at most the prepared length, so nothing grows
+    // here; the checks only guard a direct caller that hands it more.
     wetBuffer.setSize (2, numSamples, false, false, true);
     if ((size_t) numSamples > positionBuffer.size())
     {

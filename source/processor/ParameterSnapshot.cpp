@@ -9,8 +9,12 @@ ParameterSnapshot::ParameterSnapshot (juce::AudioProcessorValueTreeState& state)
     for (const auto& id : parameterIDsInOrder())
     {
         auto* value = state.getRawParameterValue (id);
-        jassert (value != nullptr);
+        auto* parameter = state.getParameter (id);
+        jassert (value != nullptr && parameter != nullptr);
         values.push_back (value);
+
+        const auto& range = parameter->getNormalisableRange();
+        ranges.push_back ({ range.start, range.end, parameter->convertFrom0to1 (parameter->getDefaultValue()) });
     }
 }
 

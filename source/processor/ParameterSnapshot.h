@@ -2,6 +2,8 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include <cmath>
+
 namespace selmo
 {
 /** Values read together at the start of every block, already converted:
@@ -24,7 +26,11 @@ struct BlockParameters
     bool isKickMode() const noexcept { return mode == 1; }
 };
 
-/** Reads parameters through cached raw atomics; safe on the audio thread. */
+/** Reads parameters through cached raw atomics; safe on the audio thread.
+    This is the one place where the engine meets the parameter values, so it
+    is where they are made safe: the framework's range clamps let a NaN from a
+    host or a state file through, and a single one would poison every smoother
+    and delay read downstream for good. */
 class ParameterSnapshot
 {
 public:
@@ -33,8 +39,16 @@ public:
     /** The seventeen values read at the start of a block. */
     BlockParameters readBlockStart() const noexcept;
 
-    /** Raw value (in the parameter's own range) of a parameter read later in the block. */
-    float raw (int index) const noexcept { return values[(size_t) index]->load (std::memory_order_relaxed); }
+    /** Value (in the parameter's own range) of a parameter read later in the block:
+        always finite and inside the range; a NaN or an infinity reads as the default. */
+    float raw (int index) const noexcept
+    {
+        const auto& limits = ranges[(size_t) index];
+        const float value = values[(size_t) index]->load (std::memory_order_relaxed);
+        if (! std::isfinite (value))
+            return limits.defaultValue;
+        return value < limits.minimum ? limits.minimum : (value > limits.maximum ? limits.maximum : value);
+    }
 
     /** Switch reading: on above one half. */
     bool isOn (int index) const noexcept { return raw (index) > 0.5f; }
@@ -43,7 +57,13 @@ public:
     int choice (int index) const noexcept { return (int) raw (index); }
 
 private:
+    struct Limits
+    {
+        float minimum, maximum, defaultValue;
+    };
+
     std::vector<std::atomic<float>*> values;
+    std::vector<Limits> ranges; // same order as values
 };
 
 /** Host-order indices, for reads through ParameterSnapshot::raw(). */

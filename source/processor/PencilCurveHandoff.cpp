@@ -6,17 +6,11 @@
 #include "state/StateXml.h"
 
 #include <algorithm>
-#include <cmath>
 
 static_assert (SelmoProcessor::kPencilPoints == selmo::TrajectoryEngine::kCurvePoints
                    && SelmoProcessor::kPencilPoints == selmo::pencil::kPoints
                    && SelmoProcessor::kPencilPoints == selmo::state::kCurvePoints,
                "every copy of the drawn curve has the same number of points");
-
-namespace
-{
-float limitToUnit (float value) noexcept { return std::isnan (value) ? 0.0f : juce::jlimit (0.0f, 1.0f, value); }
-} // namespace
 
 void SelmoProcessor::setPencilCurve (const juce::String& text)
 {
@@ -53,42 +47,19 @@ void SelmoProcessor::storePencilCurve (const float* x, const float* y)
     std::copy (x, x + kPencilPoints, storedPencilX);
     std::copy (y, y + kPencilPoints, storedPencilY);
     hasPencilCurve = true;
-
-    {
-        const juce::SpinLock::ScopedLockType pendingGuard (pencilSpinLock);
-        std::copy (x, x + kPencilPoints, pendingPencilX);
-        std::copy (y, y + kPencilPoints, pendingPencilY);
-    }
-    // Only a complete pending copy is announced.
-    pencilDirty.exchange (true);
+    pendingPencilCurve.post (x, y);
 }
 
 void SelmoProcessor::dropPencilCurve()
 {
     hasPencilCurve = false;
-    pencilDirty.exchange (false);
-    pencilCleared.exchange (true);
+    pendingPencilCurve.postClear();
 }
 
 void SelmoProcessor::takeOverPencilCurve (bool pencilModeOn) noexcept
 {
     // A clear is handled before a new curve, so "clear, then draw" before this
     // block ends with the new curve, and "draw, then clear" with none.
-    if (pencilCleared.exchange (false))
-        trajectory.pencilValid = false;
-
-    // One attempt only: a busy lock leaves the flag set for the next block.
-    if (pencilDirty.load() && pencilSpinLock.tryEnter())
-    {
-        for (int k = 0; k < kPencilPoints; ++k)
-        {
-            trajectory.pencilX[k] = limitToUnit (pendingPencilX[k]);
-            trajectory.pencilY[k] = limitToUnit (pendingPencilY[k]);
-        }
-        trajectory.pencilValid = true;
-        pencilDirty.exchange (false);
-        pencilSpinLock.exit();
-    }
-
+    pendingPencilCurve.deliverTo (trajectory);
     trajectory.pencilActive = pencilModeOn;
 }

@@ -3,6 +3,7 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include "ParameterSnapshot.h"
+#include "PendingPencilCurve.h"
 #include "dsp/ControlRate.h"
 #include "dsp/DeflectionEcho.h"
 #include "dsp/FixedStereoDelay.h"
@@ -208,6 +209,7 @@ private:
     selmo::StereoLookaheadLimiter limiter;
     selmo::FixedStereoDelay dryDelay;
     juce::AudioBuffer<float> bypassBuffer;
+    int preparedBlockSize = 1; // longest piece handed to the engine
     int bypassChunkSize = 1;
     selmo::KickDetector kickDetector;
     Delka::Saturation::Saturator saturator;
@@ -232,16 +234,12 @@ private:
     bool prepared = false;
 
     //==============================================================================
-    // Drawn-curve hand-off. The pending copy crosses to the audio thread under
-    // pencilSpinLock, which the audio thread only try-locks; the two flags tell it
-    // what is waiting.
+    // Drawn-curve hand-off to the audio thread, which never waits for it.
     void storePencilCurve (const float* x, const float* y);
     void dropPencilCurve();
     void takeOverPencilCurve (bool pencilModeOn) noexcept;
 
-    juce::SpinLock pencilSpinLock;
-    float pendingPencilX[kPencilPoints] {}, pendingPencilY[kPencilPoints] {};
-    std::atomic<bool> pencilDirty { false }, pencilCleared { false };
+    selmo::PendingPencilCurve pendingPencilCurve;
 
     // Message-side state. Hosts may save or restore from a thread other than the
     // message thread while the page edits the curve, so these sit behind

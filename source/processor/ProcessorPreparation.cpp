@@ -37,6 +37,7 @@ void SelmoProcessor::prepareToPlay (double sampleRate, int maximumExpectedSample
     reportLatency (latency);
     dryDelay.rebuild (latency);
 
+    preparedBlockSize = maxBlockSize;
     bypassChunkSize = juce::jmin (maxBlockSize, kMaxBypassChunk);
     bypassBuffer.setSize (2, bypassChunkSize, false, true, true);
     prepared = true;
@@ -91,8 +92,20 @@ void SelmoProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiB
         return;
 
     copyMonoInputToRight (buffer, getTotalNumInputChannels());
-    pushDryHistory (buffer);
-    processBlockInternal (buffer);
+
+    // The engine's work buffers hold the prepared block length. A host that sends
+    // more than it announced gets its block run in pieces of that length rather
+    // than buffers grown on the audio thread; an empty block still runs once.
+    const int total = buffer.getNumSamples();
+    int start = 0;
+    do
+    {
+        const int numSamples = juce::jmin (total - start, preparedBlockSize);
+        juce::AudioBuffer<float> chunk (buffer.getArrayOfWritePointers(), buffer.getNumChannels(), start, numSamples);
+        pushDryHistory (chunk);
+        processBlockInternal (chunk);
+        start += numSamples;
+    } while (start < total);
 }
 
 void SelmoProcessor::processBlockBypassed (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)

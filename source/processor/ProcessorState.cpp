@@ -59,19 +59,27 @@ std::optional<juce::String> takeCurveElement (juce::XmlElement& state)
     return text;
 }
 
-/** Gives every parameter that the state leaves out a PARAM child holding its
-    current value. The tree would otherwise reset those parameters to their
-    defaults, and presets that leave out the levels must keep the user's. */
-void keepMissingParameters (juce::XmlElement& state, juce::AudioProcessor& processor)
+/** Gives every parameter that the state leaves out, or gives a value that is
+    not a finite number, a PARAM child holding its current value. The tree would
+    otherwise reset left-out parameters to their defaults (and presets that leave
+    out the levels must keep the user's), and would store a NaN as it is. */
+void keepCurrentWhereUnusable (juce::XmlElement& state, juce::AudioProcessor& processor)
 {
     for (auto* parameter : processor.getParameters())
     {
         auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (parameter);
-        if (ranged == nullptr || state.getChildByAttribute ("id", ranged->paramID) != nullptr)
+        if (ranged == nullptr)
             continue;
 
-        auto* child = state.createNewChildElement ("PARAM");
-        child->setAttribute ("id", ranged->paramID);
+        auto* child = state.getChildByAttribute ("id", ranged->paramID);
+        if (child != nullptr && selmo::state::isFiniteValueText (child->getStringAttribute ("value")))
+            continue;
+
+        if (child == nullptr)
+        {
+            child = state.createNewChildElement ("PARAM");
+            child->setAttribute ("id", ranged->paramID);
+        }
         child->setAttribute ("value", (double) ranged->convertFrom0to1 (ranged->getValue()));
     }
 }
@@ -136,7 +144,7 @@ void SelmoProcessor::applyStateXml (const juce::XmlElement& state)
         dropPencilCurve();
     }
 
-    keepMissingParameters (copy, *this);
+    keepCurrentWhereUnusable (copy, *this);
     apvts.replaceState (juce::ValueTree::fromXml (copy));
 }
 

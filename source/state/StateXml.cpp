@@ -1,7 +1,9 @@
 #include "StateXml.h"
+#include "XmlNesting.h"
 
 #include <cmath>
 #include <cstring>
+#include <limits>
 
 namespace selmo::state
 {
@@ -48,11 +50,17 @@ bool declaresDocumentType (const juce::String& text)
 
 std::unique_ptr<juce::XmlElement> parseStateText (const juce::String& text)
 {
-    if (declaresDocumentType (text))
+    if (declaresDocumentType (text) || nestsDeeperThan (text, kMaxStateNesting))
         return nullptr;
 
     juce::XmlDocument document (text);
     return document.getDocumentElement();
+}
+
+bool isFiniteValueText (const juce::String& text)
+{
+    const double value = text.getDoubleValue();
+    return std::isfinite (value) && std::abs (value) <= (double) std::numeric_limits<float>::max();
 }
 
 int readVersion (const juce::String& text)

@@ -17,12 +17,17 @@ inline constexpr size_t kCurveBytes = 2 * kCurvePoints * sizeof (float);
 
 /** Parses state text from outside (host chunk, preset or imported file).
     Text that declares a DTD or entities is refused before the parser sees it:
-    no real state carries one, and nested entities can exhaust memory.
-    Returns nullptr for anything that does not parse. */
+    no real state carries one, and nested entities can exhaust memory. So is
+    text nested deeper than a real state could be, whose parsing could exhaust
+    the calling thread's stack. Returns nullptr for anything that does not parse. */
 std::unique_ptr<juce::XmlElement> parseStateText (const juce::String& text);
 
 /** True when the text contains a document type or entity declaration. */
 bool declaresDocumentType (const juce::String& text);
+
+/** True when a PARAM value reads as a finite number for the parameter tree, which
+    stores it as a float: "nan", "inf" and numbers beyond float range are not. */
+bool isFiniteValueText (const juce::String& text);
 
 /** Reads a version attribute the way atoi does: leading white space, an
     optional sign, then digits up to the first other character; no digits gives 0. */

@@ -51,6 +51,50 @@ TEST_P (RealtimeSafety, ProcessingWithinThePreparedBlockSizeNeverAllocates)
     EXPECT_EQ (counter.count(), 0);
 }
 
+/** Runs the buffer through processBlock in place, in blocks of `blockSize`, without allocating. */
+void processInPlace (SelmoProcessor& processor, juce::AudioBuffer<float>& buffer, int blockSize)
+{
+    juce::MidiBuffer midi;
+    for (int start = 0; start < buffer.getNumSamples(); start += blockSize)
+    {
+        const int n = juce::jmin (blockSize, buffer.getNumSamples() - start);
+        juce::AudioBuffer<float> view (buffer.getArrayOfWritePointers(), 2, start, n);
+        processor.processBlock (view, midi);
+    }
+}
+
+TEST_F (ProcessorFixture, BlockLongerThanPreparedNeverAllocatesAndSoundsAsPreparedBlocks)
+{
+    constexpr int kPrepared = 256, kLonger = 1024; // samples
+    const auto input = noise (kLonger * 4, 3, 0.4f);
+    juce::AudioBuffer<float> expected, output;
+    expected.makeCopyOf (input);
+    output.makeCopyOf (input);
+
+    SelmoProcessor reference;
+    for (auto* p : { &reference, processor.get() })
+    {
+        p->apvts.getParameter ("keeper")->setValueNotifyingHost (1.0f); // Phantom: echo, shimmer, reverb
+        p->apvts.getParameter ("save")->setValueNotifyingHost (0.7f);
+        p->apvts.getParameter ("lowAnchor")->setValueNotifyingHost (1.0f);
+        p->setPlayConfigDetails (2, 2, 48000.0, kPrepared);
+        p->prepareToPlay (48000.0, kPrepared);
+        auto warmUp = silence (kPrepared); // within the prepared size
+        processInPlace (*p, warmUp, kPrepared);
+    }
+
+    processInPlace (reference, expected, kPrepared);
+    {
+        ScopedAllocationCounter counter;
+        processInPlace (*processor, output, kLonger);
+        EXPECT_EQ (counter.count(), 0);
+    }
+
+    for (int c = 0; c < 2; ++c)
+        for (int i = 0; i < input.getNumSamples(); ++i)
+            ASSERT_EQ (output.getSample (c, i), expected.getSample (c, i)) << "channel " << c << ", sample " << i;
+}
+
 INSTANTIATE_TEST_SUITE_P (Hosts, RealtimeSafety,
                           ::testing::Values (RateBlock { 44100, 1 }, RateBlock { 48000, 512 },
                                              RateBlock { 96000, 4096 }, RateBlock { 192000, 64 }));

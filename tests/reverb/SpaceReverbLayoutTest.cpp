@@ -11,6 +11,7 @@
 #include <sstream>
 #include <sys/resource.h>
 #include <thread>
+#include <unistd.h>
 
 using vrb::SpaceReverb;
 
@@ -197,7 +198,12 @@ namespace
     getrlimit (RLIMIT_AS, &original);
     long pages = 0;
     std::ifstream ("/proc/self/statm") >> pages;
-    const auto inUse = static_cast<rlim_t> (pages) * 4096u; // bytes per page
+    // statm counts pages of the system's size, which is not 4096 bytes everywhere
+    // (16 KB and 64 KB pages exist on ARM machines).
+    const long pageBytes = sysconf (_SC_PAGESIZE);
+    if (pages <= 0 || pageBytes <= 0)
+        std::_Exit (5);
+    const auto inUse = static_cast<rlim_t> (pages) * static_cast<rlim_t> (pageBytes);
     rlimit capped = original;
     capped.rlim_cur = inUse + (rlim_t (1) << 18); // 256 KB of headroom: enough for the plan, not the buffers
     if (setrlimit (RLIMIT_AS, &capped) != 0)
