@@ -4,6 +4,7 @@ include (GoogleTest)
 file (GLOB_RECURSE SELMO_TEST_SOURCES CONFIGURE_DEPENDS "${CMAKE_SOURCE_DIR}/tests/*.cpp")
 list (FILTER SELMO_TEST_SOURCES EXCLUDE REGEX "/tests/host/")
 list (FILTER SELMO_TEST_SOURCES EXCLUDE REGEX "/tests/editor/webview/") # needs a display: cmake/PageTests.cmake
+list (FILTER SELMO_TEST_SOURCES EXCLUDE REGEX "/tests/fuzz/") # libFuzzer targets: cmake/Fuzz.cmake
 
 add_executable (selmo_tests ${SELMO_TEST_SOURCES})
 target_link_libraries (selmo_tests PRIVATE selmo_core GTest::gtest GTest::gmock)
