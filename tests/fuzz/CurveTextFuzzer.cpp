@@ -5,6 +5,7 @@
 #include "FuzzedProcessor.h"
 #include "state/Parameters.h"
 #include "state/PencilCurveText.h"
+#include "state/StateXml.h"
 
 #include <algorithm>
 #include <cmath>
@@ -48,12 +49,11 @@ extern "C" int LLVMFuzzerInitialize (int*, char***)
 extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
 {
     // The page's text reaches the plug-in decoded from JSON: always valid UTF-8.
-    const auto* bytes = reinterpret_cast<const char*> (data);
-    if (! juce::CharPointer_UTF8::isValidString (bytes, (int) size))
+    const auto text = juce::String::fromUTF8 (reinterpret_cast<const char*> (data), (int) size);
+    if (! selmo::state::isValidUtf8 (text))
         return -1; // not an input the page can send: libFuzzer drops it
 
     auto& fuzzed = FuzzedProcessor::shared();
-    const auto text = juce::String::fromUTF8 (bytes, (int) size);
 
     requireParserKeepsItsPromise (text);
     fuzzed.get().setPencilCurve (text);

@@ -8,6 +8,7 @@
 #include "FuzzedProcessor.h"
 #include "editor/NativeBridge.h"
 #include "editor/PluginEditor.h"
+#include "state/StateXml.h"
 
 #include <cstdlib>
 #include <map>
@@ -19,7 +20,9 @@ namespace
     characters. */
 bool isSafeToLaunch (const juce::String& url)
 {
-    if (! (url.startsWith ("https://") || url.startsWith ("mailto:")) || url.containsAnyOf (" \"`\\<>"))
+    // Schemes are case-insensitive, so "MailTo:" is a mail address too.
+    if (! (url.startsWithIgnoreCase ("https://") || url.startsWithIgnoreCase ("mailto:"))
+        || url.containsAnyOf (" \"`\\<>"))
         return false;
 
     for (auto c = url.getCharPointer(); ! c.isEmpty(); ++c)
@@ -93,11 +96,11 @@ extern "C" int LLVMFuzzerInitialize (int*, char***)
 extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
 {
     // The page's calls arrive as the JSON text the web view passes on: always valid UTF-8.
-    const auto* bytes = reinterpret_cast<const char*> (data);
-    if (! juce::CharPointer_UTF8::isValidString (bytes, (int) size))
+    const auto text = juce::String::fromUTF8 (reinterpret_cast<const char*> (data), (int) size);
+    if (! selmo::state::isValidUtf8 (text))
         return -1; // not an input the page can send: libFuzzer drops it
 
-    editorUnderFuzz().call (juce::JSON::fromString (juce::String::fromUTF8 (bytes, (int) size)));
+    editorUnderFuzz().call (juce::JSON::fromString (text));
     FuzzedProcessor::shared().requireFiniteOutput();
     return 0;
 }
