@@ -54,8 +54,11 @@ bool isValidUtf8 (const juce::String& text)
     // over as many bytes as a lead byte announces, whatever they are, so a
     // broken sequence before the terminating zero runs it past the end (and
     // the framework's own check does not look at the continuation bytes).
-    const auto* p = reinterpret_cast<const juce::uint8*> (text.toRawUTF8());
-    const auto* const end = p + text.getNumBytesAsUTF8();
+    // The bytes up to the terminating zero: the string's own byte count stops
+    // at the first broken sequence and would hide what follows it.
+    const auto* raw = text.toRawUTF8();
+    const auto* p = reinterpret_cast<const juce::uint8*> (raw);
+    const auto* const end = p + std::strlen (raw);
 
     while (p < end)
     {
