@@ -32,3 +32,9 @@ set_tests_properties (editor.webview PROPERTIES
 
 # The resource tests compare what is embedded with the gathered files.
 target_compile_definitions (selmo_tests PRIVATE SELMO_WEB_RESOURCES_DIR="${SELMO_WEB_RESOURCES_DIR}")
+
+# A host killed with its editor open leaves no web view helper behind.
+add_test (NAME editor.helperEndsWithHost
+    COMMAND "${SELMO_XVFB_RUN}" -a -s "-screen 0 1280x1024x24"
+        "${CMAKE_SOURCE_DIR}/tests/editor/webview/helper-ends-with-host.sh" "$<TARGET_FILE:SELMO_Standalone>")
+set_tests_properties (editor.helperEndsWithHost PROPERTIES RUN_SERIAL TRUE TIMEOUT 120)

@@ -5,6 +5,13 @@ file (GLOB_RECURSE SELMO_TEST_SOURCES CONFIGURE_DEPENDS "${CMAKE_SOURCE_DIR}/tes
 list (FILTER SELMO_TEST_SOURCES EXCLUDE REGEX "/tests/host/")
 list (FILTER SELMO_TEST_SOURCES EXCLUDE REGEX "/tests/editor/webview/") # needs a display: cmake/PageTests.cmake
 list (FILTER SELMO_TEST_SOURCES EXCLUDE REGEX "/tests/soak/") # its own program, below
+list (FILTER SELMO_TEST_SOURCES EXCLUDE REGEX "/tests/fuzz/") # libFuzzer targets: cmake/Fuzz.cmake
+if (SELMO_SANITIZE MATCHES "thread")
+    # ThreadSanitizer's runtime brings operators new and delete of its own, which
+    # the allocation counter's would clash with; its tests stay in the other trees.
+    list (FILTER SELMO_TEST_SOURCES EXCLUDE REGEX
+        "/tests/support/AllocationCounter\\.cpp$|/RealtimeSafetyTest\\.cpp$|/SpaceReverbLayoutTest\\.cpp$|/ReverbRoutingTest\\.cpp$")
+endif()
 
 add_executable (selmo_tests ${SELMO_TEST_SOURCES})
 target_link_libraries (selmo_tests PRIVATE selmo_core GTest::gtest GTest::gmock)

@@ -48,9 +48,61 @@ bool declaresDocumentType (const juce::String& text)
     return text.containsIgnoreCase ("<!DOCTYPE") || text.containsIgnoreCase ("<!ENTITY");
 }
 
+bool isValidUtf8 (const juce::String& text)
+{
+    // Byte by byte, and strictly: the framework's reading of a string steps
+    // over as many bytes as a lead byte announces, whatever they are, so a
+    // broken sequence before the terminating zero runs it past the end (and
+    // the framework's own check does not look at the continuation bytes).
+    // The bytes up to the terminating zero: the string's own byte count stops
+    // at the first broken sequence and would hide what follows it.
+    const auto* raw = text.toRawUTF8();
+    const auto* p = reinterpret_cast<const juce::uint8*> (raw);
+    const auto* const end = p + std::strlen (raw);
+
+    while (p < end)
+    {
+        const auto lead = *p++;
+        if (lead < 0x80)
+            continue;
+
+        // Lead bytes of 2, 3 and 4-byte forms, and the range the second byte
+        // must lie in so that the form is the shortest and no surrogate or
+        // code point above U+10FFFF is written.
+        int continuation = 0;
+        juce::uint8 low = 0x80, high = 0xbf;
+        if (lead >= 0xc2 && lead <= 0xdf)
+            continuation = 1;
+        else if (lead >= 0xe0 && lead <= 0xef)
+        {
+            continuation = 2;
+            low = lead == 0xe0 ? 0xa0 : 0x80;
+            high = lead == 0xed ? 0x9f : 0xbf;
+        }
+        else if (lead >= 0xf0 && lead <= 0xf4)
+        {
+            continuation = 3;
+            low = lead == 0xf0 ? 0x90 : 0x80;
+            high = lead == 0xf4 ? 0x8f : 0xbf;
+        }
+        else
+            return false;
+
+        if (end - p < continuation || *p < low || *p > high)
+            return false;
+
+        for (int i = 1; i < continuation; ++i)
+            if ((p[i] & 0xc0) != 0x80)
+                return false;
+
+        p += continuation;
+    }
+    return true;
+}
+
 std::unique_ptr<juce::XmlElement> parseStateText (const juce::String& text)
 {
-    if (declaresDocumentType (text) || nestsDeeperThan (text, kMaxStateNesting))
+    if (! isValidUtf8 (text) || declaresDocumentType (text) || nestsDeeperThan (text, kMaxStateNesting))
         return nullptr;
 
     juce::XmlDocument document (text);

@@ -19,8 +19,13 @@ inline constexpr size_t kCurveBytes = 2 * kCurvePoints * sizeof (float);
     Text that declares a DTD or entities is refused before the parser sees it:
     no real state carries one, and nested entities can exhaust memory. So is
     text nested deeper than a real state could be, whose parsing could exhaust
-    the calling thread's stack. Returns nullptr for anything that does not parse. */
+    the calling thread's stack. Text that is not valid UTF-8 (a damaged host
+    chunk or file) is refused too: the framework's reader would run past its end.
+    Returns nullptr for anything that does not parse. */
 std::unique_ptr<juce::XmlElement> parseStateText (const juce::String& text);
+
+/** True when the bytes of the text are valid UTF-8. */
+bool isValidUtf8 (const juce::String& text);
 
 /** True when the text contains a document type or entity declaration. */
 bool declaresDocumentType (const juce::String& text);

@@ -3,8 +3,43 @@
 #include <gtest/gtest.h>
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <optional>
+
 namespace
 {
+void prepare (juce::AudioPluginInstance& plugin, double rate, int block)
+{
+    plugin.setPlayConfigDetails (2, 2, rate, block);
+    plugin.prepareToPlay (rate, block);
+}
+
+/** Feeds the prepared plug-in noise for about half a second; true when every
+    sample that comes out is finite. */
+bool rendersFiniteNoise (juce::AudioPluginInstance& plugin, double rate, int block)
+{
+    juce::AudioBuffer<float> buffer (2, block);
+    juce::MidiBuffer midi;
+    juce::Random random (42);
+    const int blocks = juce::jmax (4, (int) (rate / 2) / block); // about half a second of audio
+    bool finite = true;
+    for (int b = 0; b < blocks && finite; ++b)
+    {
+        for (int c = 0; c < 2; ++c)
+            for (int i = 0; i < block; ++i)
+                buffer.setSample (c, i, random.nextFloat() * 2.0f - 1.0f);
+        plugin.processBlock (buffer, midi);
+        for (int c = 0; c < 2; ++c)
+            finite = finite
+                     && std::all_of (buffer.getReadPointer (c), buffer.getReadPointer (c) + block,
+                                     [] (float sample) { return std::isfinite (sample); });
+    }
+    plugin.releaseResources();
+    return finite;
+}
+
 class HostedPlugin : public ::testing::Test
 {
 protected:
@@ -100,29 +135,43 @@ TEST_P (HostedProcessing, ReportsLatencyAndTurnsNoiseIntoFiniteOutput)
     const auto [rate, block, latency] = GetParam();
     auto plugin = load (rate, block);
     ASSERT_NE (plugin, nullptr);
-    plugin->setPlayConfigDetails (2, 2, rate, block);
-    plugin->prepareToPlay (rate, block);
+    prepare (*plugin, rate, block);
     EXPECT_EQ (plugin->getLatencySamples(), latency);
-
-    juce::AudioBuffer<float> buffer (2, block);
-    juce::MidiBuffer midi;
-    juce::Random random (42);
-    const int blocks = juce::jmax (4, (int) (rate / 2) / block); // about half a second of audio
-    for (int b = 0; b < blocks; ++b)
-    {
-        for (int c = 0; c < 2; ++c)
-            for (int i = 0; i < block; ++i)
-                buffer.setSample (c, i, random.nextFloat() * 2.0f - 1.0f);
-        plugin->processBlock (buffer, midi);
-        for (int c = 0; c < 2; ++c)
-            for (int i = 0; i < block; ++i)
-                ASSERT_TRUE (std::isfinite (buffer.getSample (c, i))) << "block " << b;
-    }
-    plugin->releaseResources();
+    EXPECT_TRUE (rendersFiniteNoise (*plugin, rate, block));
 }
 
 INSTANTIATE_TEST_SUITE_P (RatesAndBlocks, HostedProcessing,
                           ::testing::Values (RateBlock { 44100, 1, 353 }, RateBlock { 44100, 512, 353 },
                                              RateBlock { 48000, 64, 384 }, RateBlock { 48000, 4096, 384 },
                                              RateBlock { 96000, 256, 768 }, RateBlock { 96000, 4096, 768 }));
+
+// Asking for the editor with no display builds the view, and the web view's
+// helper cannot start: the host must live on (no SIGPIPE from a write to the
+// dead helper's pipe) and the plug-in must keep processing.
+TEST_F (HostedPlugin, LivesOnWithoutADisplayWhenAskedForItsEditor)
+{
+    std::optional<juce::String> display;
+    if (const auto* value = std::getenv ("DISPLAY"))
+        display = value;
+
+    // The child process is a fresh run of this program (threadsafe style), so
+    // it inherits the environment without DISPLAY from the start.
+    GTEST_FLAG_SET (death_test_style, "threadsafe");
+    unsetenv ("DISPLAY");
+    EXPECT_EXIT (
+        {
+            auto plugin = load();
+            const auto hasEditor = plugin != nullptr && plugin->hasEditor();
+            std::unique_ptr<juce::AudioProcessorEditor> editor { hasEditor ? plugin->createEditor() : nullptr };
+            editor.reset();
+            if (plugin != nullptr)
+                prepare (*plugin, 48000.0, 512);
+            std::exit (hasEditor && rendersFiniteNoise (*plugin, 48000.0, 512) ? 0 : 1);
+        },
+        ::testing::ExitedWithCode (0), "");
+
+    if (display.has_value())
+        setenv ("DISPLAY", display->toRawUTF8(), 1);
+}
+
 } // namespace

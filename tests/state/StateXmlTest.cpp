@@ -1,5 +1,7 @@
 #include "StateTestSupport.h"
 
+#include <cstring>
+
 namespace selmo::test
 {
 namespace
@@ -268,6 +270,13 @@ namespace
         return StateFixture::chunkOfText (edit (text));
     }
 
+    /** Puts raw bytes at the end of the chunk's text, where no edit of a string can put broken UTF-8. */
+    juce::MemoryBlock withBytesAtTheEndOfTheText (juce::MemoryBlock block, const char* bytes)
+    {
+        block.insert (bytes, std::strlen (bytes), block.getSize() - 1); // before the final zero byte
+        return withLength (block, (juce::int32) block.getSize() - 9); // all but magic, length field and zero
+    }
+
     INSTANTIATE_TEST_SUITE_P (
         Chunks, UnusableChunk,
         ::testing::Values (
@@ -310,7 +319,10 @@ namespace
                                                        "?><!DOCTYPE s [<!ENTITY a \"aaaaaaaa\"><!ENTITY b "
                                                        "\"&a;&a;&a;&a;&a;&a;\">]><SelmoState");
                                                });
-                          } }),
+                          } },
+            // A lead byte announcing two more bytes where the text ends: reading it
+            // would run past the end of the text.
+            BrokenChunk { "NotUtf8", [] (juce::MemoryBlock b) { return withBytesAtTheEndOfTheText (b, "\xe8\x03"); } }),
         [] (const auto& test) { return std::string (test.param.name); });
 
     TEST_F (StateXml, TheUndamagedChunkOfTheSameStateIsApplied)
@@ -343,6 +355,23 @@ namespace
         EXPECT_EQ (selmo::state::parseStateText ("<?xml version=\"1.0\"?>\n<!doctype x><SelmoState/>"), nullptr);
         EXPECT_EQ (selmo::state::parseStateText ("<SelmoState><!ENTITY x \"y\"></SelmoState>"), nullptr);
         EXPECT_EQ (selmo::state::parseStateText ("not xml"), nullptr);
+    }
+
+    TEST (StateText, TextThatIsNotUtf8IsRefusedBeforeParsing)
+    {
+        // A lead byte before bytes that do not continue it (at the end and inside),
+        // a byte that never stands in UTF-8, a cut sequence and a surrogate.
+        for (const char* bytes : { "<SelmoState/>\xe8\x03", "<SelmoState a=\"\xe8\x03\"/>", "<SelmoState a=\"\xff\"/>",
+                                   "<SelmoState/>\xc3", "<SelmoState/>\xed\xa0\x80" })
+        {
+            // With its byte count: reading broken UTF-8 up to a zero byte runs past the end.
+            const auto text = juce::String::fromUTF8 (bytes, (int) std::strlen (bytes));
+            EXPECT_FALSE (selmo::state::isValidUtf8 (text)) << bytes;
+            EXPECT_EQ (selmo::state::parseStateText (text), nullptr) << bytes;
+        }
+        const char* valid = "<SelmoState a=\"\xc3\xa9 \xe2\x82\xac \xf0\x9f\x8e\xb5\"/>"; // two, three and four bytes
+        EXPECT_TRUE (selmo::state::isValidUtf8 (juce::String::fromUTF8 (valid, (int) std::strlen (valid))));
+        EXPECT_NE (selmo::state::parseStateText (juce::String::fromUTF8 (valid, (int) std::strlen (valid))), nullptr);
     }
 } // namespace
 } // namespace selmo::test

@@ -1,0 +1,43 @@
+#pragma once
+
+#include "processor/PluginProcessor.h"
+
+#include <cstddef>
+#include <cstdint>
+
+// libFuzzer's entry points, defined by each target (the first one optional).
+extern "C" int LLVMFuzzerInitialize (int* argc, char*** argv);
+extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size);
+
+/** One prepared processor that a fuzz target feeds its inputs to, and the
+    check every target makes after each input: the processor still renders
+    finite audio. It lives for the whole run, so an input that breaks the
+    engine for good also shows in the inputs after it. Message thread only. */
+class FuzzedProcessor
+{
+public:
+    FuzzedProcessor();
+
+    /** The run's one instance, built with the framework's runtime on first use. */
+    static FuzzedProcessor& shared();
+
+    /** The processor under test. */
+    SelmoProcessor& get() noexcept { return processor; }
+
+    /** Renders a few blocks of noise and aborts the run (a crash that libFuzzer
+        records with its input) if any sample that comes out is not finite. */
+    void requireFiniteOutput();
+
+    /** Aborts the run with the reason when the condition does not hold. */
+    static void require (bool condition, const char* reason);
+
+    static constexpr double kSampleRate = 48000.0; // Hz
+    static constexpr int kBlockSize = 64; // samples: small keeps each run quick
+    static constexpr int kBlocksPerCheck = 4; // enough for smoothers to pass a bad value on
+
+private:
+    SelmoProcessor processor;
+    juce::AudioBuffer<float> buffer { 2, kBlockSize };
+    juce::MidiBuffer midi;
+    juce::Random random { 1 };
+};
