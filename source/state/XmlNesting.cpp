@@ -1,5 +1,6 @@
 #include "XmlNesting.h"
 
+#include <cctype>
 #include <cstring>
 
 namespace selmo::state
@@ -22,29 +23,68 @@ namespace
         return end;
     }
 
-    /** Skips a start tag from just after its '<'; reports whether it closes itself. */
+    bool isNameChar (char c)
+    {
+        const auto u = (unsigned char) c;
+        return u >= 0x80 || std::isalnum (u) || c == '_' || c == '-' || c == '.' || c == ':';
+    }
+
+    const char* skipSpace (const char* p, const char* end)
+    {
+        while (p < end && std::isspace ((unsigned char) *p))
+            ++p;
+        return p;
+    }
+
+    const char* afterName (const char* p, const char* end)
+    {
+        const auto* start = p;
+        while (p < end && isNameChar (*p))
+            ++p;
+        return p == start ? nullptr : p;
+    }
+
+    /** Skips name="value" (or 'value'); nullptr when it is not written that way.
+        A value never holds '<', as in any well-formed document. */
+    const char* afterAttribute (const char* p, const char* end)
+    {
+        if ((p = afterName (p, end)) == nullptr)
+            return nullptr;
+        p = skipSpace (p, end);
+        if (p == end || *p != '=')
+            return nullptr;
+        p = skipSpace (p + 1, end);
+        if (p == end || (*p != '"' && *p != '\''))
+            return nullptr;
+        const char quote = *p++;
+        for (; p < end && *p != quote; ++p)
+            if (*p == '<')
+                return nullptr;
+        return p < end ? p + 1 : nullptr;
+    }
+
+    /** Skips a start tag from just after its '<' and reports whether it closes
+        itself; nullptr when the tag is not well formed. Malformed tags are where
+        a lenient reader and this count could part ways (an unmatched quote makes
+        one of them read markup as an attribute value), so they are not guessed at. */
     const char* afterStartTag (const char* p, const char* end, bool& selfClosing)
     {
-        char quote = 0;
-        for (; p < end; ++p)
+        if ((p = afterName (p, end)) == nullptr)
+            return nullptr;
+        for (;;)
         {
-            if (quote != 0)
+            const auto* beforeSpace = p;
+            p = skipSpace (p, end);
+            if (p == end)
+                return nullptr;
+            if (*p == '>' || (*p == '/' && p + 1 < end && p[1] == '>'))
             {
-                if (*p == quote)
-                    quote = 0;
+                selfClosing = *p == '/';
+                return p + (selfClosing ? 2 : 1);
             }
-            else if (*p == '"' || *p == '\'')
-            {
-                quote = *p;
-            }
-            else if (*p == '>')
-            {
-                selfClosing = p[-1] == '/';
-                return p + 1;
-            }
+            if (p == beforeSpace || (p = afterAttribute (p, end)) == nullptr)
+                return nullptr;
         }
-        selfClosing = false;
-        return end;
     }
 } // namespace
 
@@ -76,7 +116,7 @@ bool nestsDeeperThan (const juce::String& text, int maxDepth)
         {
             bool selfClosing = false;
             p = afterStartTag (p + 1, end, selfClosing);
-            if (! selfClosing && ++depth > maxDepth)
+            if (p == nullptr || (! selfClosing && ++depth > maxDepth))
                 return true;
         }
     }

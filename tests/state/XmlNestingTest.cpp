@@ -37,19 +37,22 @@ namespace
         EXPECT_EQ (nestsDeeperThan (GetParam().text, 2), GetParam().deeperThanTwo);
     }
 
-    INSTANTIATE_TEST_SUITE_P (Texts, Nesting,
-                              ::testing::Values (NestingCase { "<a><b/><b/></a>", false },
-                                                 NestingCase { "<a><b><c/></b></a>", false },
-                                                 NestingCase { "<a><b><c></c></b></a>", true },
-                                                 NestingCase { "<a><b><c>", true },
-                                                 NestingCase { "<a></a><b></b><c></c><d></d>", false },
-                                                 NestingCase { "<?xml version=\"1.0\"?><a><b>text</b></a>", false },
-                                                 NestingCase { "<a><!-- <b><c><d> --></a>", false },
-                                                 NestingCase { "<a><![CDATA[<b><c><d>]]></a>", false },
-                                                 NestingCase { "<a x=\"/>\"><b y='>'><c/></b></a>", false },
-                                                 NestingCase { "<a x=\"/>\"><b><c x='/>'>", true },
-                                                 NestingCase { "<a><b>1 &lt; 2 <c>", true }, NestingCase { "", false },
-                                                 NestingCase { "not xml", false }));
+    INSTANTIATE_TEST_SUITE_P (
+        Texts, Nesting,
+        ::testing::Values (NestingCase { "<a><b/><b/></a>", false }, NestingCase { "<a><b><c/></b></a>", false },
+                           NestingCase { "<a><b><c></c></b></a>", true }, NestingCase { "<a><b><c>", true },
+                           NestingCase { "<a></a><b></b><c></c><d></d>", false },
+                           NestingCase { "<?xml version=\"1.0\"?><a><b>text</b></a>", false },
+                           NestingCase { "<a><!-- <b><c><d> --></a>", false },
+                           NestingCase { "<a><![CDATA[<b><c><d>]]></a>", false },
+                           NestingCase { "<a x=\"/>\"><b y='>'><c/></b></a>", false },
+                           NestingCase { "<a x=\"/>\"><b><c x='/>'>", true },
+                           NestingCase { "<a><b>1 &lt; 2 <c>", true }, NestingCase { "", false },
+                           NestingCase { "not xml", false },
+                           // Start tags that are not well formed are refused as too deep.
+                           NestingCase { "<a x=\"1><b><c><d>", true }, NestingCase { "<a x=\"1\"y\"><b/></a>", true },
+                           NestingCase { "<a x=1><b/></a>", true }, NestingCase { "<a x=\"<b>\"/>", true },
+                           NestingCase { "<a x = '1' y=\"2\" ><b /></a>", false }));
 
     TEST (Nesting, ARealStateIsFarFromTheBound)
     {
