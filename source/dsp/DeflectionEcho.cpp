@@ -133,15 +133,19 @@ double DeflectionEcho::wrappedReadPosition (float delay) const noexcept
     return r < 0.0 ? r + (double) size : r;
 }
 
-float DeflectionEcho::readLinear (const std::vector<float>& ring, float delay) const noexcept
+DeflectionEcho::ReadPoint DeflectionEcho::readPointFor (float delay) const noexcept
 {
     const double r = wrappedReadPosition (delay);
     int n = (int) r;
     const auto f = (float) (r - (double) n);
     if (n >= size)
         n -= size;
-    const int next = n + 1 == size ? 0 : n + 1;
-    return (1.0f - f) * ring[(size_t) n] + f * ring[(size_t) next];
+    return { n, n + 1 == size ? 0 : n + 1, f };
+}
+
+float DeflectionEcho::readLinear (const std::vector<float>& ring, ReadPoint point) noexcept
+{
+    return (1.0f - point.fraction) * ring[(size_t) point.index] + point.fraction * ring[(size_t) point.next];
 }
 
 float DeflectionEcho::readHermite (int channel, float delay) const noexcept
@@ -212,8 +216,9 @@ void DeflectionEcho::runIdlePath (float left, float right) noexcept
     ringL[(size_t) writeIndex] = ringValue (left);
     ringR[(size_t) writeIndex] = ringValue (right);
     const float d = std::clamp (headDelay[activeHead], 1.0f, maxHeadDelay);
-    toneFilter (0, readLinear (ringL, d));
-    toneFilter (1, readLinear (ringR, d));
+    const auto point = readPointFor (d);
+    toneFilter (0, readLinear (ringL, point));
+    toneFilter (1, readLinear (ringR, point));
     if (++writeIndex >= size)
         writeIndex = 0;
 }
@@ -250,8 +255,9 @@ DeflectionEcho::Sends DeflectionEcho::processSample (float& left, float& right, 
     }
     else if (crossfade >= 1.0f)
     {
-        echo[0] = readLinear (ringL, dA);
-        echo[1] = readLinear (ringR, dA);
+        const auto point = readPointFor (dA);
+        echo[0] = readLinear (ringL, point);
+        echo[1] = readLinear (ringR, point);
     }
     else
     {
@@ -259,8 +265,10 @@ DeflectionEcho::Sends DeflectionEcho::processSample (float& left, float& right, 
         const float dB = std::clamp (headDelay[1 - activeHead], 1.0f, maxHeadDelay);
         const float gA = std::sin (crossfade * 0.5f * kPi);
         const float gB = std::cos (crossfade * 0.5f * kPi);
-        echo[0] = gA * readLinear (ringL, dA) + gB * readLinear (ringL, dB);
-        echo[1] = gA * readLinear (ringR, dA) + gB * readLinear (ringR, dB);
+        const auto pointA = readPointFor (dA);
+        const auto pointB = readPointFor (dB);
+        echo[0] = gA * readLinear (ringL, pointA) + gB * readLinear (ringL, pointB);
+        echo[1] = gA * readLinear (ringR, pointA) + gB * readLinear (ringR, pointB);
     }
 
     const Sends sends { sendValue (echo[0]), sendValue (echo[1]) };

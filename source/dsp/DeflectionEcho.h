@@ -76,7 +76,15 @@ public:
     float getGrainLength() const noexcept { return grainLength; }
 
 private:
-    float readLinear (const std::vector<float>& ring, float delay) const noexcept;
+    /** Where a delay reads in the rings: both channels share it. */
+    struct ReadPoint
+    {
+        int index = 0, next = 0;
+        float fraction = 0.0f;
+    };
+
+    ReadPoint readPointFor (float delay) const noexcept;
+    static float readLinear (const std::vector<float>& ring, ReadPoint point) noexcept;
     void readShimmer (float delay, float& left, float& right) const noexcept;
     void advanceGrainPhase() noexcept;
     void runIdlePath (float left, float right) noexcept;

@@ -25,9 +25,6 @@ public:
     int getCentreDelaySamples() const noexcept { return (int) centreDelay; }
     int getSize() const noexcept { return size; }
 
-    /** Four-point Catmull-Rom read of a ring at fractional position `readPos` (0 ≤ readPos < size). */
-    static float readCatmullRom (const float* ring, int size, float readPos) noexcept;
-
     /** Catmull-Rom cubic between ring[n] and ring[n + 1] at fraction f (0 ≤ n < size, 0 ≤ f < 1),
         with both outer neighbours taken round the ring. */
     static float catmullRom (const float* ring, int size, int n, float f) noexcept;
@@ -38,7 +35,7 @@ private:
     std::vector<float> ringL, ringR;
     int writeIndex = 0;
     float centreDelay = 265.0f; // 6 ms at 44.1 kHz
-    float currentDelay[2] { 265.0f, 265.0f };
+    float currentDelay = 265.0f;
     float targetDelay = 265.0f;
     float delaySmoothing = 0.0f;
     float smoothedDepth = 0.0f;
