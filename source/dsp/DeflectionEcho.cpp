@@ -75,7 +75,7 @@ void DeflectionEcho::prepare (double newSampleRate)
     highPassCoef = highPassTarget = crossFeedAmount = crossFeedTarget = 0.0f;
     pitchRatio = pitchRatioTarget = 1.0f;
     shimmerSemitones = 0.0f;
-    stereoWidth = 1.0f;
+    stereoWidth = widthTrim = 1.0f;
     lowPassState[0] = lowPassState[1] = highPassState[0] = highPassState[1] = 0.0f;
     grainPhase = 0.0f;
     resetRequested.store (false);
@@ -97,6 +97,7 @@ void DeflectionEcho::setBlockSettings (const Settings& s) noexcept
     profile = s.profile;
     shimmerSemitones = s.shimmerSemitones;
     stereoWidth = std::clamp (s.widthPercent / 100.0f, 0.0f, kMaxWidth);
+    widthTrim = stereoWidth <= 1.0f ? 1.0f : 1.0f / (1.0f + kWideningTrim * (stereoWidth - 1.0f));
 
     // A time change waits for a running crossfade; small ones keep the head.
     const float d = s.timeSeconds * sf;
@@ -285,7 +286,7 @@ DeflectionEcho::Sends DeflectionEcho::processSample (float& left, float& right, 
                      right + softClip (std::clamp (fR, -kFeedbackLimit, kFeedbackLimit)));
 
     const float w = stereoWidth;
-    const float trim = w <= 1.0f ? 1.0f : 1.0f / (1.0f + kWideningTrim * (w - 1.0f));
+    const float trim = widthTrim;
     const float mid = 0.5f * (yL + yR);
     const float side = 0.5f * (yL - yR) * w;
     left += level * trim * (mid + side);

@@ -113,6 +113,7 @@ private:
     float pitchRatio = 1.0f, pitchRatioTarget = 1.0f;
     float shimmerSemitones = 0.0f;
     float stereoWidth = 1.0f;
+    float widthTrim = 1.0f; // level trim of a widened echo, set with the width once per block
     float lowPassState[2] {};
     float highPassState[2] {};
     float grainLength = 4851.0f; // 110 ms at 44.1 kHz

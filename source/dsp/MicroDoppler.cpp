@@ -61,30 +61,6 @@ void MicroDoppler::updateTarget (float velocity, float depth) noexcept
     targetDelay = std::isfinite (target) ? target : centreDelay;
 }
 
-float MicroDoppler::catmullRom (const float* ring, int ringSize, int n, float f) noexcept
-{
-    float y0, y1, y2, y3;
-    if (n >= 1 && n + 2 < ringSize)
-    {
-        y0 = ring[n - 1];
-        y1 = ring[n];
-        y2 = ring[n + 1];
-        y3 = ring[n + 2];
-    }
-    else
-    {
-        y0 = ring[(n + ringSize - 1) % ringSize];
-        y1 = ring[n % ringSize];
-        y2 = ring[(n + 1) % ringSize];
-        y3 = ring[(n + 2) % ringSize];
-    }
-    const float c0 = y1;
-    const float c1 = 0.5f * (y2 - y0);
-    const float c2 = y0 - 2.5f * y1 + 2.0f * y2 - 0.5f * y3;
-    const float c3 = 0.5f * (y3 - y0) + 1.5f * (y1 - y2);
-    return ((c3 * f + c2) * f + c1) * f + c0;
-}
-
 void MicroDoppler::processSample (float& left, float& right) noexcept
 {
     ringL[(size_t) writeIndex] = left;
