@@ -149,6 +149,8 @@ void BM_ReverbsWorstBlock (benchmark::State& state)
 } // namespace
 
 BENCHMARK (BM_Engine)->DenseRange (0, (int) scenarios().size() - 1);
+// The same blocks every run, for instruction counts under callgrind (the machine is shared).
+BENCHMARK (BM_Engine)->DenseRange (0, (int) scenarios().size() - 1)->Iterations (400);
 BENCHMARK (BM_EngineWorstBlock)->Arg (kBlock)->Iterations (1000);
 BENCHMARK (BM_EngineWorstBlock)->Arg (64)->Iterations (8000);
 BENCHMARK (BM_ReverbsWorstBlock)->Arg (kBlock)->Iterations (1000);

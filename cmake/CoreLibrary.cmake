@@ -39,6 +39,19 @@ if (CMAKE_CXX_COMPILER_ID MATCHES "GNU|Clang")
     set_source_files_properties (${SELMO_REVERB_SOURCES} PROPERTIES COMPILE_OPTIONS "-ffp-contract=off")
 endif()
 
+# The library is position-independent (the VST3 links it into a shared object), and then
+# GCC treats every function as replaceable at load time and will not inline one into
+# another. The motion engine calls its small per-sample functions across that line
+# thousands of times per block; nothing here is meant to be replaced at load time.
+# Link-time optimisation lets the block engine inline the stages' per-sample calls across
+# files; the objects stay fat, so a link without the linker plug-in still gets working code.
+if (CMAKE_CXX_COMPILER_ID MATCHES "GNU|Clang")
+    file (GLOB SELMO_ENGINE_SOURCES CONFIGURE_DEPENDS
+        "${CMAKE_SOURCE_DIR}/source/dsp/*.cpp"
+        "${CMAKE_SOURCE_DIR}/source/processor/*.cpp")
+    set_source_files_properties (${SELMO_ENGINE_SOURCES} PROPERTIES COMPILE_OPTIONS "-fno-semantic-interposition;-flto=auto;-ffat-lto-objects")
+endif()
+
 target_link_libraries (selmo_core
     PRIVATE
         juce::juce_audio_utils

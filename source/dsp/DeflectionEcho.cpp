@@ -75,7 +75,7 @@ void DeflectionEcho::prepare (double newSampleRate)
     highPassCoef = highPassTarget = crossFeedAmount = crossFeedTarget = 0.0f;
     pitchRatio = pitchRatioTarget = 1.0f;
     shimmerSemitones = 0.0f;
-    stereoWidth = 1.0f;
+    stereoWidth = widthTrim = 1.0f;
     lowPassState[0] = lowPassState[1] = highPassState[0] = highPassState[1] = 0.0f;
     grainPhase = 0.0f;
     resetRequested.store (false);
@@ -97,6 +97,7 @@ void DeflectionEcho::setBlockSettings (const Settings& s) noexcept
     profile = s.profile;
     shimmerSemitones = s.shimmerSemitones;
     stereoWidth = std::clamp (s.widthPercent / 100.0f, 0.0f, kMaxWidth);
+    widthTrim = stereoWidth <= 1.0f ? 1.0f : 1.0f / (1.0f + kWideningTrim * (stereoWidth - 1.0f));
 
     // A time change waits for a running crossfade; small ones keep the head.
     const float d = s.timeSeconds * sf;
@@ -133,15 +134,19 @@ double DeflectionEcho::wrappedReadPosition (float delay) const noexcept
     return r < 0.0 ? r + (double) size : r;
 }
 
-float DeflectionEcho::readLinear (const std::vector<float>& ring, float delay) const noexcept
+DeflectionEcho::ReadPoint DeflectionEcho::readPointFor (float delay) const noexcept
 {
     const double r = wrappedReadPosition (delay);
     int n = (int) r;
     const auto f = (float) (r - (double) n);
     if (n >= size)
         n -= size;
-    const int next = n + 1 == size ? 0 : n + 1;
-    return (1.0f - f) * ring[(size_t) n] + f * ring[(size_t) next];
+    return { n, n + 1 == size ? 0 : n + 1, f };
+}
+
+float DeflectionEcho::readLinear (const std::vector<float>& ring, ReadPoint point) noexcept
+{
+    return (1.0f - point.fraction) * ring[(size_t) point.index] + point.fraction * ring[(size_t) point.next];
 }
 
 float DeflectionEcho::readHermite (int channel, float delay) const noexcept
@@ -212,8 +217,9 @@ void DeflectionEcho::runIdlePath (float left, float right) noexcept
     ringL[(size_t) writeIndex] = ringValue (left);
     ringR[(size_t) writeIndex] = ringValue (right);
     const float d = std::clamp (headDelay[activeHead], 1.0f, maxHeadDelay);
-    toneFilter (0, readLinear (ringL, d));
-    toneFilter (1, readLinear (ringR, d));
+    const auto point = readPointFor (d);
+    toneFilter (0, readLinear (ringL, point));
+    toneFilter (1, readLinear (ringR, point));
     if (++writeIndex >= size)
         writeIndex = 0;
 }
@@ -250,8 +256,9 @@ DeflectionEcho::Sends DeflectionEcho::processSample (float& left, float& right, 
     }
     else if (crossfade >= 1.0f)
     {
-        echo[0] = readLinear (ringL, dA);
-        echo[1] = readLinear (ringR, dA);
+        const auto point = readPointFor (dA);
+        echo[0] = readLinear (ringL, point);
+        echo[1] = readLinear (ringR, point);
     }
     else
     {
@@ -259,8 +266,10 @@ DeflectionEcho::Sends DeflectionEcho::processSample (float& left, float& right, 
         const float dB = std::clamp (headDelay[1 - activeHead], 1.0f, maxHeadDelay);
         const float gA = std::sin (crossfade * 0.5f * kPi);
         const float gB = std::cos (crossfade * 0.5f * kPi);
-        echo[0] = gA * readLinear (ringL, dA) + gB * readLinear (ringL, dB);
-        echo[1] = gA * readLinear (ringR, dA) + gB * readLinear (ringR, dB);
+        const auto pointA = readPointFor (dA);
+        const auto pointB = readPointFor (dB);
+        echo[0] = gA * readLinear (ringL, pointA) + gB * readLinear (ringL, pointB);
+        echo[1] = gA * readLinear (ringR, pointA) + gB * readLinear (ringR, pointB);
     }
 
     const Sends sends { sendValue (echo[0]), sendValue (echo[1]) };
@@ -277,7 +286,7 @@ DeflectionEcho::Sends DeflectionEcho::processSample (float& left, float& right, 
                      right + softClip (std::clamp (fR, -kFeedbackLimit, kFeedbackLimit)));
 
     const float w = stereoWidth;
-    const float trim = w <= 1.0f ? 1.0f : 1.0f / (1.0f + kWideningTrim * (w - 1.0f));
+    const float trim = widthTrim;
     const float mid = 0.5f * (yL + yR);
     const float side = 0.5f * (yL - yR) * w;
     left += level * trim * (mid + side);

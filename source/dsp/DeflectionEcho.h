@@ -76,7 +76,15 @@ public:
     float getGrainLength() const noexcept { return grainLength; }
 
 private:
-    float readLinear (const std::vector<float>& ring, float delay) const noexcept;
+    /** Where a delay reads in the rings: both channels share it. */
+    struct ReadPoint
+    {
+        int index = 0, next = 0;
+        float fraction = 0.0f;
+    };
+
+    ReadPoint readPointFor (float delay) const noexcept;
+    static float readLinear (const std::vector<float>& ring, ReadPoint point) noexcept;
     void readShimmer (float delay, float& left, float& right) const noexcept;
     void advanceGrainPhase() noexcept;
     void runIdlePath (float left, float right) noexcept;
@@ -105,6 +113,7 @@ private:
     float pitchRatio = 1.0f, pitchRatioTarget = 1.0f;
     float shimmerSemitones = 0.0f;
     float stereoWidth = 1.0f;
+    float widthTrim = 1.0f; // level trim of a widened echo, set with the width once per block
     float lowPassState[2] {};
     float highPassState[2] {};
     float grainLength = 4851.0f; // 110 ms at 44.1 kHz

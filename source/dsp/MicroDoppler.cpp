@@ -43,7 +43,7 @@ void MicroDoppler::reset() noexcept
     std::fill (ringL.begin(), ringL.end(), 0.0f);
     std::fill (ringR.begin(), ringR.end(), 0.0f);
     writeIndex = 0;
-    currentDelay[0] = currentDelay[1] = targetDelay = centreDelay;
+    currentDelay = targetDelay = centreDelay;
     smoothedDepth = 0.0f;
 }
 
@@ -61,59 +61,27 @@ void MicroDoppler::updateTarget (float velocity, float depth) noexcept
     targetDelay = std::isfinite (target) ? target : centreDelay;
 }
 
-float MicroDoppler::readCatmullRom (const float* ring, int ringSize, float readPos) noexcept
-{
-    // A position outside the ring, a NaN among them, reads at its start rather than outside it.
-    if (! (readPos >= 0.0f && readPos < (float) ringSize))
-        readPos = 0.0f;
-    const int n = (int) readPos;
-    return catmullRom (ring, ringSize, n % ringSize, readPos - (float) n);
-}
-
-float MicroDoppler::catmullRom (const float* ring, int ringSize, int n, float f) noexcept
-{
-    float y0, y1, y2, y3;
-    if (n >= 1 && n + 2 < ringSize)
-    {
-        y0 = ring[n - 1];
-        y1 = ring[n];
-        y2 = ring[n + 1];
-        y3 = ring[n + 2];
-    }
-    else
-    {
-        y0 = ring[(n + ringSize - 1) % ringSize];
-        y1 = ring[n % ringSize];
-        y2 = ring[(n + 1) % ringSize];
-        y3 = ring[(n + 2) % ringSize];
-    }
-    const float c0 = y1;
-    const float c1 = 0.5f * (y2 - y0);
-    const float c2 = y0 - 2.5f * y1 + 2.0f * y2 - 0.5f * y3;
-    const float c3 = 0.5f * (y3 - y0) + 1.5f * (y1 - y2);
-    return ((c3 * f + c2) * f + c1) * f + c0;
-}
-
 void MicroDoppler::processSample (float& left, float& right) noexcept
 {
     ringL[(size_t) writeIndex] = left;
     ringR[(size_t) writeIndex] = right;
 
-    float* rings[2] { ringL.data(), ringR.data() };
-    float* outputs[2] { &left, &right };
+    // Both channels glide on the same head, so one delay and one read position serve both.
     const float maxDelay = (float) (size - 1);
+    currentDelay += delaySmoothing * (targetDelay - currentDelay);
+    // Written so that a NaN lands on the shortest delay instead of passing the clamp.
+    currentDelay = currentDelay >= 1.0f ? std::min (currentDelay, maxDelay) : 1.0f;
 
-    for (int c = 0; c < 2; ++c)
-    {
-        currentDelay[c] += delaySmoothing * (targetDelay - currentDelay[c]);
-        // Written so that a NaN lands on the shortest delay instead of passing the clamp.
-        currentDelay[c] = currentDelay[c] >= 1.0f ? std::min (currentDelay[c], maxDelay) : 1.0f;
-
-        float readPos = (float) writeIndex - currentDelay[c];
-        if (readPos < 0.0f)
-            readPos += (float) size;
-        *outputs[c] = readCatmullRom (rings[c], size, readPos);
-    }
+    float readPos = (float) writeIndex - currentDelay;
+    if (readPos < 0.0f)
+        readPos += (float) size;
+    // A position outside the ring, a NaN among them, reads at its start rather than outside it.
+    if (! (readPos >= 0.0f && readPos < (float) size))
+        readPos = 0.0f;
+    const int n = (int) readPos; // inside the ring, so no wrap is needed
+    const float f = readPos - (float) n;
+    left = catmullRom (ringL.data(), size, n, f);
+    right = catmullRom (ringR.data(), size, n, f);
 
     if (++writeIndex >= size)
         writeIndex = 0;

@@ -25,12 +25,32 @@ public:
     int getCentreDelaySamples() const noexcept { return (int) centreDelay; }
     int getSize() const noexcept { return size; }
 
-    /** Four-point Catmull-Rom read of a ring at fractional position `readPos` (0 ≤ readPos < size). */
-    static float readCatmullRom (const float* ring, int size, float readPos) noexcept;
-
     /** Catmull-Rom cubic between ring[n] and ring[n + 1] at fraction f (0 ≤ n < size, 0 ≤ f < 1),
         with both outer neighbours taken round the ring. */
-    static float catmullRom (const float* ring, int size, int n, float f) noexcept;
+    static float catmullRom (const float* ring, int size, int n, float f) noexcept
+    {
+        // Defined here so that both readers (this delay and the save echo's grains) inline it.
+        float y0, y1, y2, y3;
+        if (n >= 1 && n + 2 < size)
+        {
+            y0 = ring[n - 1];
+            y1 = ring[n];
+            y2 = ring[n + 1];
+            y3 = ring[n + 2];
+        }
+        else
+        {
+            y0 = ring[(n + size - 1) % size];
+            y1 = ring[n % size];
+            y2 = ring[(n + 1) % size];
+            y3 = ring[(n + 2) % size];
+        }
+        const float c0 = y1;
+        const float c1 = 0.5f * (y2 - y0);
+        const float c2 = y0 - 2.5f * y1 + 2.0f * y2 - 0.5f * y3;
+        const float c3 = 0.5f * (y3 - y0) + 1.5f * (y1 - y2);
+        return ((c3 * f + c2) * f + c1) * f + c0;
+    }
 
 private:
     double sampleRate = 44100.0;
@@ -38,7 +58,7 @@ private:
     std::vector<float> ringL, ringR;
     int writeIndex = 0;
     float centreDelay = 265.0f; // 6 ms at 44.1 kHz
-    float currentDelay[2] { 265.0f, 265.0f };
+    float currentDelay = 265.0f;
     float targetDelay = 265.0f;
     float delaySmoothing = 0.0f;
     float smoothedDepth = 0.0f;

@@ -67,7 +67,7 @@ void StereoLookaheadLimiter::planReduction (float peak) noexcept
     const int slots = lookahead + 1;
     for (int k = 0; k <= lookahead; ++k)
     {
-        const int j = (gainPos + k) % slots;
+        const int j = gainPos + k < slots ? gainPos + k : gainPos + k - slots;
         gainRing[j] = std::min (gainRing[j], 1.0f - window[k] * reduction);
     }
 }
@@ -113,8 +113,11 @@ void StereoLookaheadLimiter::process (float* left, float* right, int numSamples,
         }
 
         gainRing[gainPos] = 1.0f;
-        writePos = (writePos + 1) % lookahead;
-        gainPos = (gainPos + 1) % (lookahead + 1);
+        // Both positions stay inside their rings, so a compare replaces a division per sample.
+        if (++writePos >= lookahead)
+            writePos = 0;
+        if (++gainPos > lookahead)
+            gainPos = 0;
         left[i] = yL;
         right[i] = yR;
     }
