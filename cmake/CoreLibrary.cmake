@@ -45,7 +45,9 @@ endif()
 # thousands of times per block; nothing here is meant to be replaced at load time.
 # Link-time optimisation lets the block engine inline the stages' per-sample calls across
 # files; the objects stay fat, so a link without the linker plug-in still gets working code.
-if (CMAKE_CXX_COMPILER_ID MATCHES "GNU|Clang")
+# GCC only: clang already assumes no interposition, and the sanitizer tree (clang) links
+# without an LTO plug-in.
+if (CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
     file (GLOB SELMO_ENGINE_SOURCES CONFIGURE_DEPENDS
         "${CMAKE_SOURCE_DIR}/source/dsp/*.cpp"
         "${CMAKE_SOURCE_DIR}/source/processor/*.cpp")
