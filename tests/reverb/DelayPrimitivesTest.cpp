@@ -214,3 +214,52 @@ TEST_F (Primitives, MultitapGuardsCountAndSpan)
     taps.Update();
     EXPECT_EQ (taps.count, 50);
 }
+
+TEST_F (Primitives, MultitapSumsEveryTapOfTheTrueHistoryBitForBit)
+{
+    // The taps span lengthSamples of a ring of ringSize: spans well inside the ring run tap by
+    // tap over the block, spans reaching the last block's worth of the ring sample by sample.
+    struct Case
+    {
+        int ringSize, span, taps;
+    };
+    for (const auto c : { Case { 700, 300, 50 }, Case { 700, 690, 7 }, Case { 301, 300, 12 }, Case { 64, 20, 3 } })
+    {
+        constexpr int kOut = 48;
+        SampleArena arena (static_cast<size_t> (c.ringSize + kOut));
+        MultitapDiffuser taps (arena, c.ringSize, kOut);
+        taps.count = c.taps;
+        taps.lengthSamples = c.span;
+        taps.gain = 0.7;
+        taps.decay = 0.5;
+        taps.Update();
+
+        std::vector<double> history;
+        uint32_t noise = 12345;
+        const int blocks[] = { 48, 1, 17, 48, 33, 48, 5, 48, 48, 48, 48, 48, 48, 29, 48, 48, 48, 48 };
+        for (const int n : blocks)
+        {
+            std::vector<double> input (static_cast<size_t> (n));
+            for (auto& x : input)
+            {
+                noise = noise * 1664525u + 1013904223u;
+                x = static_cast<double> (noise >> 8) / 16777216.0 - 0.5;
+            }
+            taps.Process (input.data(), n);
+            for (int i = 0; i < n; ++i)
+            {
+                history.push_back (input[static_cast<size_t> (i)]);
+                const auto now = static_cast<int> (history.size()) - 1;
+                double expected = 0.0;
+                for (int d = 0; d < taps.activeCount; ++d)
+                {
+                    const int at = now - taps.positions[static_cast<size_t> (d)];
+                    expected +=
+                        (at >= 0 ? history[static_cast<size_t> (at)] : 0.0) * taps.gains[static_cast<size_t> (d)];
+                }
+                ASSERT_EQ (taps.output[i], expected)
+                    << "ring " << c.ringSize << ", span " << c.span << ", sample " << now;
+            }
+        }
+    }
+}
