@@ -408,7 +408,8 @@ ChannelCapacity ReverbChannel::Demand() const noexcept
 {
     ChannelCapacity needed;
     needed.preDelay = preDelay.RequiredSize();
-    needed.multitap = multitap.RequiredSize();
+    // A block beyond the furthest tap lets the taps run over a whole block at a time.
+    needed.multitap = multitap.RequiredSize() + kBlock;
     needed.earlyStages = earlyDiffuser.RequiredSizes();
     for (size_t i = 0; i < lines.size(); ++i)
     {
