@@ -192,16 +192,21 @@ namespace HWY_NAMESPACE
                 UpdateStages (d, di, s, k, v);
         }
 
-        constexpr int64_t kInterval = ModulatedAllpass::kUpdateInterval;
-        int64_t run = limit;
-        for (size_t l = 0; l < static_cast<size_t> (s.lanes); ++l)
+        // The samples until the nearest next update, for all lanes at once (padding lanes
+        // never fall due, so they never shorten the run).
+        const auto interval = hn::Set (di, ModulatedAllpass::kUpdateInterval);
+        auto run = hn::Set (di, limit);
+        for (int v = 0; v < padded; v += step)
         {
-            if (s.delayCounter[l] < kInterval) // a delay past its update never updates again
-                run = std::min (run, kInterval - s.delayCounter[l]);
+            const auto delayCounter = hn::Load (di, s.delayCounter.data() + v);
+            // A delay past its update never updates again.
+            const auto delayLeft =
+                hn::IfThenElse (hn::Lt (delayCounter, interval), hn::Sub (interval, delayCounter), run);
+            run = hn::Min (run, delayLeft);
             for (size_t k = 0; k < static_cast<size_t> (s.stages); ++k)
-                run = std::min (run, kInterval - s.counter[k][l]);
+                run = hn::Min (run, hn::Sub (interval, hn::Load (di, s.counter[k].data() + v)));
         }
-        return static_cast<int> (run);
+        return static_cast<int> (hn::GetLane (hn::MinOfLanes (di, run)));
     }
 
     /** count samples of every lane, starting at sample start of u, with no modulation update due. */
