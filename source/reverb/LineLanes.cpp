@@ -40,13 +40,21 @@ namespace HWY_NAMESPACE
 
     /** Writes each live lane's value at its position (the padding lanes own no ring). */
     template <class D, class DI, class V, class VI>
-    HWY_INLINE void Scatter (D d, DI di, LineLanes::State& s, int v, V values, VI positions)
+    HWY_INLINE void Scatter (D d, DI di, const LineLanes::State& s, int v, V values, VI positions)
     {
-        hn::Store (values, d, s.tapB.data() + v);
-        hn::Store (positions, di, s.scatterAt.data() + v);
-        const int end = std::min (s.lanes, v + static_cast<int> (hn::Lanes (d)));
-        for (int l = v; l < end; ++l)
-            s.base[s.scatterAt[static_cast<size_t> (l)]] = s.tapB[static_cast<size_t> (l)];
+        constexpr size_t kStep = hn::MaxLanes (D());
+        alignas (64) double value[kStep];
+        alignas (64) int64_t at[kStep];
+        hn::Store (values, d, value);
+        hn::Store (positions, di, at);
+        if (v + static_cast<int> (kStep) <= s.lanes)
+        {
+            for (size_t l = 0; l < kStep; ++l) // a whole register: a fixed count, unrolled
+                s.base[at[l]] = value[l];
+            return;
+        }
+        for (size_t l = 0; l < static_cast<size_t> (s.lanes - v); ++l)
+            s.base[at[l]] = value[l];
     }
 
     template <class D, class V>
