@@ -263,3 +263,42 @@ TEST_F (Primitives, MultitapSumsEveryTapOfTheTrueHistoryBitForBit)
         }
     }
 }
+
+TEST_F (Primitives, ModulatedAllpassBlocksMatchSampleBySampleAcrossRingWraps)
+{
+    // A short ring wraps every few runs; blocks of odd lengths start runs anywhere in the ring.
+    for (const bool interpolated : { true, false })
+    {
+        constexpr int kRing = 53, kOut = 64;
+        SampleArena arena (2 * (kRing + kOut));
+        ModulatedAllpass blocks, samples;
+        blocks.Attach (arena.Take (kRing), kRing, arena.Take (kOut), kOut);
+        samples.Attach (arena.Take (kRing), kRing, arena.Take (kOut), kOut);
+        for (auto* stage : { &blocks, &samples })
+        {
+            stage->interpolationEnabled = interpolated;
+            stage->modulationEnabled = true;
+            stage->feedback = 0.6;
+            stage->SetSampleDelay (20);
+            stage->SetModAmount (6.5);
+            stage->modRate = 0.003;
+            stage->UpdateModulation();
+        }
+
+        uint32_t noise = 777;
+        for (const int n : { 64, 3, 29, 64, 1, 50, 64, 64, 17, 64 })
+        {
+            std::vector<double> input (static_cast<size_t> (n));
+            for (auto& x : input)
+            {
+                noise = noise * 1664525u + 1013904223u;
+                x = static_cast<double> (noise >> 8) / 16777216.0 - 0.5;
+            }
+            blocks.ProcessWithMod (input.data(), n);
+            for (int i = 0; i < n; ++i)
+                ASSERT_EQ (blocks.output[i], samples.ProcessSampleWithMod (input[static_cast<size_t> (i)]))
+                    << (interpolated ? "interpolated" : "plain") << ", sample " << i << " of a block of " << n;
+        }
+        EXPECT_EQ (blocks.writeIndex, samples.writeIndex);
+    }
+}
