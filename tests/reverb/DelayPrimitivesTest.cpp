@@ -26,6 +26,18 @@ std::vector<double> impulse (int length)
     signal[0] = 1.0;
     return signal;
 }
+
+/** length samples of uniform noise in -0.5 .. 0.5 from a small generator that state carries on. */
+std::vector<double> noiseBlock (int length, uint32_t& state)
+{
+    std::vector<double> block (static_cast<size_t> (length));
+    for (auto& x : block)
+    {
+        state = state * 1664525u + 1013904223u;
+        x = static_cast<double> (state >> 8) / 16777216.0 - 0.5;
+    }
+    return block;
+}
 } // namespace
 
 TEST_F (Primitives, DelayOfZeroPassesTheInputThrough)
@@ -239,12 +251,7 @@ TEST_F (Primitives, MultitapSumsEveryTapOfTheTrueHistoryBitForBit)
         const int blocks[] = { 48, 1, 17, 48, 33, 48, 5, 48, 48, 48, 48, 48, 48, 29, 48, 48, 48, 48 };
         for (const int n : blocks)
         {
-            std::vector<double> input (static_cast<size_t> (n));
-            for (auto& x : input)
-            {
-                noise = noise * 1664525u + 1013904223u;
-                x = static_cast<double> (noise >> 8) / 16777216.0 - 0.5;
-            }
+            const auto input = noiseBlock (n, noise);
             taps.Process (input.data(), n);
             for (int i = 0; i < n; ++i)
             {
@@ -288,12 +295,7 @@ TEST_F (Primitives, ModulatedAllpassBlocksMatchSampleBySampleAcrossRingWraps)
         uint32_t noise = 777;
         for (const int n : { 64, 3, 29, 64, 1, 50, 64, 64, 17, 64 })
         {
-            std::vector<double> input (static_cast<size_t> (n));
-            for (auto& x : input)
-            {
-                noise = noise * 1664525u + 1013904223u;
-                x = static_cast<double> (noise >> 8) / 16777216.0 - 0.5;
-            }
+            const auto input = noiseBlock (n, noise);
             blocks.ProcessWithMod (input.data(), n);
             for (int i = 0; i < n; ++i)
                 ASSERT_EQ (blocks.output[i], samples.ProcessSampleWithMod (input[static_cast<size_t> (i)]))
