@@ -40,13 +40,21 @@ namespace HWY_NAMESPACE
 
     /** Writes each live lane's value at its position (the padding lanes own no ring). */
     template <class D, class DI, class V, class VI>
-    HWY_INLINE void Scatter (D d, DI di, LineLanes::State& s, int v, V values, VI positions)
+    HWY_INLINE void Scatter (D d, DI di, const LineLanes::State& s, int v, V values, VI positions)
     {
-        hn::Store (values, d, s.tapB.data() + v);
-        hn::Store (positions, di, s.scatterAt.data() + v);
-        const int end = std::min (s.lanes, v + static_cast<int> (hn::Lanes (d)));
-        for (int l = v; l < end; ++l)
-            s.base[s.scatterAt[static_cast<size_t> (l)]] = s.tapB[static_cast<size_t> (l)];
+        constexpr size_t kStep = hn::MaxLanes (D());
+        alignas (64) double value[kStep];
+        alignas (64) int64_t at[kStep];
+        hn::Store (values, d, value);
+        hn::Store (positions, di, at);
+        if (v + static_cast<int> (kStep) <= s.lanes)
+        {
+            for (size_t l = 0; l < kStep; ++l) // a whole register: a fixed count, unrolled
+                s.base[at[l]] = value[l];
+            return;
+        }
+        for (size_t l = 0; l < static_cast<size_t> (s.lanes - v); ++l)
+            s.base[at[l]] = value[l];
     }
 
     template <class D, class V>
@@ -192,16 +200,21 @@ namespace HWY_NAMESPACE
                 UpdateStages (d, di, s, k, v);
         }
 
-        constexpr int64_t kInterval = ModulatedAllpass::kUpdateInterval;
-        int64_t run = limit;
-        for (size_t l = 0; l < static_cast<size_t> (s.lanes); ++l)
+        // The samples until the nearest next update, for all lanes at once (padding lanes
+        // never fall due, so they never shorten the run).
+        const auto interval = hn::Set (di, ModulatedAllpass::kUpdateInterval);
+        auto run = hn::Set (di, limit);
+        for (int v = 0; v < padded; v += step)
         {
-            if (s.delayCounter[l] < kInterval) // a delay past its update never updates again
-                run = std::min (run, kInterval - s.delayCounter[l]);
+            const auto delayCounter = hn::Load (di, s.delayCounter.data() + v);
+            // A delay past its update never updates again.
+            const auto delayLeft =
+                hn::IfThenElse (hn::Lt (delayCounter, interval), hn::Sub (interval, delayCounter), run);
+            run = hn::Min (run, delayLeft);
             for (size_t k = 0; k < static_cast<size_t> (s.stages); ++k)
-                run = std::min (run, kInterval - s.counter[k][l]);
+                run = hn::Min (run, hn::Sub (interval, hn::Load (di, s.counter[k].data() + v)));
         }
-        return static_cast<int> (run);
+        return static_cast<int> (hn::GetLane (hn::MinOfLanes (di, run)));
     }
 
     /** count samples of every lane, starting at sample start of u, with no modulation update due. */
@@ -287,29 +300,48 @@ namespace HWY_NAMESPACE
         }
     }
 
-    /** Asks for the ring positions the next samples will touch. The lanes walk over more
-        rings at once than the hardware prefetchers follow. */
-    HWY_INLINE void PrefetchAhead (const LineLanes::State& s)
+    /** Where in the arena a ring of size samples at start is kAhead samples past position
+        (the ring's start when that falls outside it). */
+    template <class DI, class VI>
+    HWY_INLINE VI AheadOf (DI di, VI start, VI position, VI size)
     {
         constexpr int64_t kAhead = 16; // samples: two cache lines of doubles
-        const auto ahead = [&s] (int64_t start, int64_t position, int64_t size)
+        auto next = hn::Add (position, hn::Set (di, kAhead));
+        next = hn::IfThenElse (hn::Lt (next, size), next, hn::Sub (next, size));
+        const auto inside = hn::AndNot (hn::Lt (next, hn::Zero (di)), hn::Lt (next, size));
+        return hn::Add (start, hn::IfThenElseZero (inside, next));
+    }
+
+    /** Asks for the ring positions the next samples will touch. The lanes walk over more
+        rings at once than the hardware prefetchers follow. The positions are worked out for
+        all lanes at once; only the prefetches go one by one. */
+    HWY_INLINE void PrefetchAhead (const LineLanes::State& s)
+    {
+        const hn::ScalableTag<int64_t> di;
+        const int step = static_cast<int> (hn::Lanes (di));
+        const int padded = (s.lanes + step - 1) / step * step;
+        const int rows = 2 + 2 * s.stages; // the delay's write and read, each stage's write and read
+        alignas (64) int64_t ahead[2 + 2 * LineLanes::kStages][LineLanes::kMaxLanes];
+
+        for (int v = 0; v < padded; v += step)
         {
-            const int64_t next = position + kAhead < size ? position + kAhead : position + kAhead - size;
-            if (next >= 0 && next < size)
-                hwy::Prefetch (s.base + start + next);
-        };
-        for (size_t l = 0; l < static_cast<size_t> (s.lanes); ++l)
-        {
-            ahead (s.delayStart[l], s.delayWrite[l], s.delaySize[l]);
-            ahead (s.delayStart[l], s.delayReadB[l], s.delaySize[l]);
+            const auto start = hn::Load (di, s.delayStart.data() + v);
+            const auto size = hn::Load (di, s.delaySize.data() + v);
+            hn::Store (AheadOf (di, start, hn::Load (di, s.delayWrite.data() + v), size), di, ahead[0] + v);
+            hn::Store (AheadOf (di, start, hn::Load (di, s.delayReadB.data() + v), size), di, ahead[1] + v);
             for (size_t k = 0; k < static_cast<size_t> (s.stages); ++k)
             {
-                const int64_t write = s.write[k][l];
-                const int64_t read = write - s.distanceB[k][l];
-                ahead (s.start[k][l], write, s.ringSize[k][l]);
-                ahead (s.start[k][l], read < 0 ? read + s.ringSize[k][l] : read, s.ringSize[k][l]);
+                const auto stageStart = hn::Load (di, s.start[k].data() + v);
+                const auto ringSize = hn::Load (di, s.ringSize[k].data() + v);
+                const auto write = hn::Load (di, s.write[k].data() + v);
+                const auto read = Behind (di, write, hn::Load (di, s.distanceB[k].data() + v), ringSize);
+                hn::Store (AheadOf (di, stageStart, write, ringSize), di, ahead[2 + 2 * k] + v);
+                hn::Store (AheadOf (di, stageStart, read, ringSize), di, ahead[3 + 2 * k] + v);
             }
         }
+        for (int row = 0; row < rows; ++row)
+            for (int l = 0; l < s.lanes; ++l)
+                hwy::Prefetch (s.base + ahead[row][l]);
     }
 
     /** n samples of every lane: modulation updates whenever due, audio in between. */
@@ -320,12 +352,13 @@ namespace HWY_NAMESPACE
             const int run = UpdateModulations (s, n - i);
             PrefetchAhead (s);
             RunSegment (s, u, i, run);
-            for (size_t l = 0; l < static_cast<size_t> (s.lanes); ++l)
-            {
-                s.delayCounter[l] += run;
-                for (size_t k = 0; k < static_cast<size_t> (s.stages); ++k)
-                    s.counter[k][l] += run;
-            }
+            // Whole rows, padding lanes included (their counters start far below any
+            // update and the state is gathered afresh every block), so this vectorises.
+            for (auto& counter : s.delayCounter)
+                counter += run;
+            for (size_t k = 0; k < static_cast<size_t> (s.stages); ++k)
+                for (auto& counter : s.counter[k])
+                    counter += run;
             i += run;
         }
     }

@@ -43,7 +43,7 @@ public:
     /** Lane-major state: index [lane], or [stage][lane]. Public for the kernel only. */
     struct State
     {
-        alignas (64) std::array<double, kMaxLanes> x {}, tapA {}, tapB {};
+        alignas (64) std::array<double, kMaxLanes> x {};
         alignas (64) std::array<double, kMaxLanes> feedback {}, lastOut {};
         alignas (64) std::array<double, kMaxLanes> delayGainA {}, delayGainB {};
         alignas (64) std::array<std::array<double, kMaxLanes>, kStages> gainA {}, gainB {}, allpass {};
@@ -58,7 +58,6 @@ public:
         alignas (64) std::array<int64_t, kMaxLanes> delayReadA {}, delayReadB {};
         alignas (64) std::array<std::array<int64_t, kMaxLanes>, kStages> start {}, ringSize {}, write {};
         alignas (64) std::array<std::array<int64_t, kMaxLanes>, kStages> distanceA {}, distanceB {};
-        alignas (64) std::array<int64_t, kMaxLanes> scatterAt {};
 
         // Modulation: samples since the last update, phase, rate, depth and nominal delay.
         alignas (64) std::array<int64_t, kMaxLanes> delayCounter {};

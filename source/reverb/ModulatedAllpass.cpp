@@ -67,6 +67,14 @@ void ModulatedAllpass::ProcessWithMod (const double* input, int n) noexcept
             AdvanceModulation();
         const int run = std::min (n - i, std::max (1, kUpdateInterval - samplesSinceUpdate));
         int tapA = Behind (delayA), tapB = Behind (delayB);
+        if (interpolationEnabled && std::max ({ writeIndex, tapA, tapB }) + run < bufferSize)
+        {
+            // No position wraps within the run: straight through the ring.
+            RunUnwrapped (input + i, output + i, run, tapA, tapB);
+            i += run;
+            samplesSinceUpdate += run;
+            continue;
+        }
         for (const int end = i + run; i < end; ++i)
         {
             double r = delayBuffer[tapA];
@@ -81,6 +89,21 @@ void ModulatedAllpass::ProcessWithMod (const double* input, int n) noexcept
         }
         samplesSinceUpdate += run;
     }
+}
+
+void ModulatedAllpass::RunUnwrapped (const double* input, double* out, int count, int tapA, int tapB) noexcept
+{
+    const double* readA = delayBuffer + tapA;
+    const double* readB = delayBuffer + tapB;
+    double* write = delayBuffer + writeIndex;
+    for (int i = 0; i < count; ++i)
+    {
+        const double r = readA[i] * gainA + readB[i] * gainB;
+        const double v = feedback * r + input[i];
+        write[i] = v;
+        out[i] = r - v * feedback;
+    }
+    writeIndex += count;
 }
 
 void ModulatedAllpass::ProcessPlain (const double* input, int n) noexcept

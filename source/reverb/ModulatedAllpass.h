@@ -108,6 +108,8 @@ private:
     }
 
     void NoteDemand() noexcept;
+    /** count interpolated samples with no position reaching the ring's end. */
+    void RunUnwrapped (const double* input, double* out, int count, int tapA, int tapB) noexcept;
 
     int plainDelay = 100; // sampleDelay held inside the ring
     int requiredSize = 0;

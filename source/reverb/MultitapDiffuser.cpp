@@ -69,9 +69,24 @@ void MultitapDiffuser::Process (const double* input, int n) noexcept
         positions = pendingPositions;
         activeCount = count;
         pendingUpdate = false;
+        const auto active = positions.begin() + activeCount;
+        nearestPosition = *std::min_element (positions.begin(), active);
+        furthestPosition = *std::max_element (positions.begin(), active);
     }
 
     n = std::min (n, outputSize);
+    if (n <= 0)
+        return;
+    // Writing the whole block first changes nothing a tap reads as long as no tap reaches a
+    // slot that a later sample of the same block overwrites.
+    if (nearestPosition >= 0 && furthestPosition <= bufferSize - n)
+        ProcessByTap (input, n);
+    else
+        ProcessBySample (input, n);
+}
+
+void MultitapDiffuser::ProcessBySample (const double* input, int n) noexcept
+{
     for (int i = 0; i < n; ++i)
     {
         if (writeIndex < 0)
@@ -89,6 +104,40 @@ void MultitapDiffuser::Process (const double* input, int n) noexcept
         output[i] = sum;
         --writeIndex;
     }
+}
+
+void MultitapDiffuser::ProcessByTap (const double* input, int n) noexcept
+{
+    if (writeIndex < 0)
+        writeIndex += bufferSize;
+    const int first = writeIndex; // where sample 0 goes; sample i goes i slots lower, wrapped
+    for (int i = 0; i < n; ++i)
+    {
+        if (writeIndex < 0)
+            writeIndex += bufferSize;
+        buffer[writeIndex] = input[i];
+        --writeIndex;
+    }
+
+    // Each output sample still sums its taps from the first to the last, starting at 0.
+    std::fill (output, output + n, 0.0);
+    for (int d = 0; d < activeCount; ++d)
+    {
+        const double tapGain = gains[static_cast<size_t> (d)];
+        int start = first + positions[static_cast<size_t> (d)];
+        start = start < bufferSize ? start : start - bufferSize;
+        const int unwrapped = std::min (n, start + 1); // samples before the read passes slot 0
+        AddTap (buffer + start, tapGain, output, unwrapped);
+        if (unwrapped < n)
+            AddTap (buffer + start + bufferSize - unwrapped, tapGain, output + unwrapped, n - unwrapped);
+    }
+}
+
+void MultitapDiffuser::AddTap (const double* newestFirst, double tapGain, double* sums, int count) noexcept
+{
+    // The history runs backwards in memory: sample i of the run reads i slots lower.
+    for (int i = 0; i < count; ++i)
+        sums[i] += newestFirst[-i] * tapGain;
 }
 
 void MultitapDiffuser::ClearBuffers() noexcept

@@ -60,7 +60,14 @@ public:
     int activeCount = 1; /**< taps in use */
 
 private:
+    /** Sample by sample: each sample is written, then its taps are read. */
+    void ProcessBySample (const double* input, int n) noexcept;
+    /** The block written first, then each tap added over the whole block (same sums, same order). */
+    void ProcessByTap (const double* input, int n) noexcept;
+    static void AddTap (const double* newestFirst, double tapGain, double* sums, int count) noexcept;
+
     DspLib::SeedCache* seedCache;
+    int nearestPosition = 0, furthestPosition = 0; // of the taps in use
     int requiredSize = 0;
 };
 } // namespace Verb

@@ -373,14 +373,17 @@ void ReverbChannel::Process (const double* input, int n) noexcept
                 line.ProcessSample (tempBuffer[i], i);
         }
 
+    // Line by line over the block: each sample still sums the lines from the first on, from 0.
+    std::fill (tempBuffer, tempBuffer + n, 0.0);
+    for (int m = 0; m < lineCount; ++m)
+    {
+        const double* lineOutput = lines[static_cast<size_t> (m)].output;
+        for (int i = 0; i < n; ++i)
+            tempBuffer[i] += lineOutput[i];
+    }
     const double lateScale = 1.0 / std::sqrt (static_cast<double> (lineCount));
     for (int i = 0; i < n; ++i)
-    {
-        double sum = 0.0;
-        for (int m = 0; m < lineCount; ++m)
-            sum += lines[static_cast<size_t> (m)].output[i];
-        tempBuffer[i] = sum * lateScale;
-    }
+        tempBuffer[i] *= lateScale;
 
     for (int i = 0; i < n; ++i)
         outputBuffer[i] =
@@ -408,7 +411,8 @@ ChannelCapacity ReverbChannel::Demand() const noexcept
 {
     ChannelCapacity needed;
     needed.preDelay = preDelay.RequiredSize();
-    needed.multitap = multitap.RequiredSize();
+    // A block beyond the furthest tap lets the taps run over a whole block at a time.
+    needed.multitap = multitap.RequiredSize() + kBlock;
     needed.earlyStages = earlyDiffuser.RequiredSizes();
     for (size_t i = 0; i < lines.size(); ++i)
     {

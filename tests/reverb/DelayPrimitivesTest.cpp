@@ -26,6 +26,18 @@ std::vector<double> impulse (int length)
     signal[0] = 1.0;
     return signal;
 }
+
+/** length samples of uniform noise in -0.5 .. 0.5 from a small generator that state carries on. */
+std::vector<double> noiseBlock (int length, uint32_t& state)
+{
+    std::vector<double> block (static_cast<size_t> (length));
+    for (auto& x : block)
+    {
+        state = state * 1664525u + 1013904223u;
+        x = static_cast<double> (state >> 8) / 16777216.0 - 0.5;
+    }
+    return block;
+}
 } // namespace
 
 TEST_F (Primitives, DelayOfZeroPassesTheInputThrough)
@@ -213,4 +225,82 @@ TEST_F (Primitives, MultitapGuardsCountAndSpan)
     taps.lengthSamples = 3000;
     taps.Update();
     EXPECT_EQ (taps.count, 50);
+}
+
+TEST_F (Primitives, MultitapSumsEveryTapOfTheTrueHistoryBitForBit)
+{
+    // The taps span lengthSamples of a ring of ringSize: spans well inside the ring run tap by
+    // tap over the block, spans reaching the last block's worth of the ring sample by sample.
+    struct Case
+    {
+        int ringSize, span, taps;
+    };
+    for (const auto c : { Case { 700, 300, 50 }, Case { 700, 690, 7 }, Case { 301, 300, 12 }, Case { 64, 20, 3 } })
+    {
+        constexpr int kOut = 48;
+        SampleArena arena (static_cast<size_t> (c.ringSize + kOut));
+        MultitapDiffuser taps (arena, c.ringSize, kOut);
+        taps.count = c.taps;
+        taps.lengthSamples = c.span;
+        taps.gain = 0.7;
+        taps.decay = 0.5;
+        taps.Update();
+
+        std::vector<double> history;
+        uint32_t noise = 12345;
+        const int blocks[] = { 48, 1, 17, 48, 33, 48, 5, 48, 48, 48, 48, 48, 48, 29, 48, 48, 48, 48 };
+        for (const int n : blocks)
+        {
+            const auto input = noiseBlock (n, noise);
+            taps.Process (input.data(), n);
+            for (int i = 0; i < n; ++i)
+            {
+                history.push_back (input[static_cast<size_t> (i)]);
+                const auto now = static_cast<int> (history.size()) - 1;
+                double expected = 0.0;
+                for (int d = 0; d < taps.activeCount; ++d)
+                {
+                    const int at = now - taps.positions[static_cast<size_t> (d)];
+                    expected +=
+                        (at >= 0 ? history[static_cast<size_t> (at)] : 0.0) * taps.gains[static_cast<size_t> (d)];
+                }
+                ASSERT_EQ (taps.output[i], expected)
+                    << "ring " << c.ringSize << ", span " << c.span << ", sample " << now;
+            }
+        }
+    }
+}
+
+TEST_F (Primitives, ModulatedAllpassBlocksMatchSampleBySampleAcrossRingWraps)
+{
+    // A short ring wraps every few runs; blocks of odd lengths start runs anywhere in the ring.
+    for (const bool interpolated : { true, false })
+    {
+        constexpr int kRing = 53, kOut = 64;
+        SampleArena arena (2 * (kRing + kOut));
+        ModulatedAllpass blocks, samples;
+        blocks.Attach (arena.Take (kRing), kRing, arena.Take (kOut), kOut);
+        samples.Attach (arena.Take (kRing), kRing, arena.Take (kOut), kOut);
+        for (auto* stage : { &blocks, &samples })
+        {
+            stage->interpolationEnabled = interpolated;
+            stage->modulationEnabled = true;
+            stage->feedback = 0.6;
+            stage->SetSampleDelay (20);
+            stage->SetModAmount (6.5);
+            stage->modRate = 0.003;
+            stage->UpdateModulation();
+        }
+
+        uint32_t noise = 777;
+        for (const int n : { 64, 3, 29, 64, 1, 50, 64, 64, 17, 64 })
+        {
+            const auto input = noiseBlock (n, noise);
+            blocks.ProcessWithMod (input.data(), n);
+            for (int i = 0; i < n; ++i)
+                ASSERT_EQ (blocks.output[i], samples.ProcessSampleWithMod (input[static_cast<size_t> (i)]))
+                    << (interpolated ? "interpolated" : "plain") << ", sample " << i << " of a block of " << n;
+        }
+        EXPECT_EQ (blocks.writeIndex, samples.writeIndex);
+    }
 }
