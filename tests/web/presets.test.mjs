@@ -321,13 +321,15 @@ describe("undo and redo", () => {
   test("three moves within the quiet time make one step", async () => {
     const { page, context } = await historyReady();
     try {
+      // Time stands still between the moves, so a slow machine cannot stretch them apart.
+      await page.clock.pauseAt((await page.evaluate(() => Date.now())) + 5000);
       for (const v of [0.6, 0.7, 0.8]) {
         await setSlider(page, "power", v);
-        await nextFrames(page);
-        await page.clock.fastForward(100);
+        await page.clock.runFor(100);
       }
-      await settle(page);
-      await clickAndSettle(page, "#undoBtn");
+      await page.clock.runFor(400);
+      await page.click("#undoBtn");
+      await page.clock.runFor(700);
       assert.equal(await nativeValue(page, "power"), 45);
       assert.equal(await disabled(page, "#undoBtn"), true);
     } finally {

@@ -118,6 +118,7 @@ describe("update notice", () => {
     const markup = "<img src=x onerror=window.__pwned=1>";
     const status = { ...NEWER, currentVersion: markup, latestVersion: "9.9.9" + "x".repeat(500) };
     await withPage({ results: { getUpdateStatus: status } }, async ({ page }) => {
+      await page.waitForFunction(() => document.getElementById("setUpdateVer").textContent.startsWith("v9.9.9"));
       assert.equal(await page.textContent("#setVersionVal"), markup.slice(0, 32));
       assert.equal(await page.textContent("#setUpdateVer"), "v" + status.latestVersion.slice(0, 32) + " available");
       assert.equal(await page.evaluate(() => document.querySelectorAll("#setOv img").length), 0);
