@@ -15,6 +15,9 @@
 
 #include "reverb/LineLanes.h"
 
+#include <algorithm>
+#include <initializer_list>
+
 HWY_BEFORE_NAMESPACE();
 namespace Verb
 {
@@ -217,6 +220,27 @@ namespace HWY_NAMESPACE
         return static_cast<int> (hn::GetLane (hn::MinOfLanes (di, run)));
     }
 
+    /** The loop's filters for the lanes from v on: both shelves and the damping low-pass
+        take diffuser output z; the result is the lanes' next feedback value. */
+    template <class D, class V>
+    HWY_INLINE void Filter (D d, LineLanes::State& s, int v, V z)
+    {
+        z = Shelf (d, z, v, s.lowB0.data(), s.lowB1.data(), s.lowB2.data(), s.lowA1.data(), s.lowA2.data(),
+                   s.lowX1.data(), s.lowX2.data(), s.lowY1.data(), s.lowY2.data());
+        z = Shelf (d, z, v, s.highB0.data(), s.highB1.data(), s.highB2.data(), s.highA1.data(), s.highA2.data(),
+                   s.highX1.data(), s.highX2.data(), s.highY1.data(), s.highY2.data());
+
+        // Damping low-pass: an exact zero on a state below the floor snaps the state to 0.
+        const auto silenceFloor = hn::Set (d, 1e-12); // the damping filter's snap-to-zero threshold
+        const auto state = hn::Load (d, s.dampState.data() + v);
+        const auto next = hn::Add (hn::Mul (z, hn::Load (d, s.dampIn.data() + v)),
+                                   hn::Mul (state, hn::Load (d, s.dampFeedback.data() + v)));
+        const auto snap = hn::And (hn::Eq (z, hn::Zero (d)), hn::Lt (state, silenceFloor));
+        const auto damped = hn::IfThenZeroElse (snap, next);
+        hn::Store (damped, d, s.dampState.data() + v);
+        hn::Store (damped, d, s.lastOut.data() + v);
+    }
+
     /** count samples of every lane, starting at sample start of u, with no modulation update due. */
     void RunSegment (LineLanes::State& s, const double* u, int start, int count)
     {
@@ -224,9 +248,6 @@ namespace HWY_NAMESPACE
         const hn::RebindToSigned<decltype (d)> di;
         const int step = static_cast<int> (hn::Lanes (d));
         const int padded = (s.lanes + step - 1) / step * step;
-        const auto zero = hn::Zero (d);
-        const auto silenceFloor = hn::Set (d, 1e-12); // the damping filter's snap-to-zero threshold
-
         for (int i = start; i < start + count; ++i)
         {
             const auto input = hn::Set (d, u[i]);
@@ -281,22 +302,186 @@ namespace HWY_NAMESPACE
             }
 
             for (int v = 0; v < padded; v += step)
-            {
-                auto z = hn::Load (d, s.x.data() + v);
-                z = Shelf (d, z, v, s.lowB0.data(), s.lowB1.data(), s.lowB2.data(), s.lowA1.data(), s.lowA2.data(),
-                           s.lowX1.data(), s.lowX2.data(), s.lowY1.data(), s.lowY2.data());
-                z = Shelf (d, z, v, s.highB0.data(), s.highB1.data(), s.highB2.data(), s.highA1.data(), s.highA2.data(),
-                           s.highX1.data(), s.highX2.data(), s.highY1.data(), s.highY2.data());
+                Filter (d, s, v, hn::Load (d, s.x.data() + v));
+        }
+    }
 
-                // Damping low-pass: an exact zero on a state below the floor snaps the state to 0.
-                const auto state = hn::Load (d, s.dampState.data() + v);
-                const auto next = hn::Add (hn::Mul (z, hn::Load (d, s.dampIn.data() + v)),
-                                           hn::Mul (state, hn::Load (d, s.dampFeedback.data() + v)));
-                const auto snap = hn::And (hn::Eq (z, zero), hn::Lt (state, silenceFloor));
-                const auto damped = hn::IfThenZeroElse (snap, next);
-                hn::Store (damped, d, s.dampState.data() + v);
-                hn::Store (damped, d, s.lastOut.data() + v);
+    // Along time: within one segment (no modulation update due), every tap of a line reads
+    // only samples written before the segment, so a line's delay taps and its whole allpass
+    // cascade run over the segment's samples in contiguous loads and stores along its rings.
+    // Only the loop's filters are recursive in time; they run across the lanes per sample.
+    //
+    // Why the reads never see the segment's own writes: take a segment of count samples, a
+    // ring of size samples and write position w at its first sample. Sample j writes w + j,
+    // and a tap d samples behind the write position reads w + j - d (all mod size). The tap
+    // of sample j sees a write of sample j' exactly when d - (j - j') is a multiple of size.
+    // - The delay writes before it reads, so j' <= j counts: d - (j - j') lies in
+    //   [d - count + 1, d], inside [1, size - 1] when count <= d <= size - 1 (a delay tap is
+    //   at most size - 1 behind, tap B one further than tap A).
+    // - A stage reads before it writes, so only j' < j counts: d - (j - j') lies in
+    //   [d - count + 1, d - 1], inside [1, size - 1] when count <= d <= size (tap B is at
+    //   most the ring length behind).
+    // No multiple of size lies in either range, wrap-around included. The delay is checked
+    // for the whole segment (its input comes from the filters, sample by sample); a stage
+    // with a shorter distance, or a run that would cross a ring's end, goes sample by
+    // sample for that lane, with the same operations in the same order.
+
+    constexpr int kRun = ModulatedAllpass::kUpdateInterval; // the longest segment
+
+    /** Ring position count samples after position (count may exceed a tiny ring). */
+    HWY_INLINE int64_t MovedOn (int64_t position, int64_t count, int64_t size)
+    {
+        position += count;
+        while (position >= size)
+            position -= size;
+        return position;
+    }
+
+    /** Ring position after position. */
+    HWY_INLINE int64_t Next (int64_t position, int64_t size) { return position + 1 < size ? position + 1 : 0; }
+
+    /** True when count samples go through a ring straight from each of positions, with
+        whole registers of d. */
+    template <class D>
+    HWY_INLINE bool Straight (D d, int count, int64_t size, std::initializer_list<int64_t> positions)
+    {
+        return count % static_cast<int> (hn::Lanes (d)) == 0 && std::max (positions) + count <= size;
+    }
+
+    /** True when every live lane's delay taps lie at least count samples behind its write. */
+    bool DelaysReadOlderSamples (const LineLanes::State& s, int count)
+    {
+        for (size_t l = 0; l < static_cast<size_t> (s.lanes); ++l)
+        {
+            const auto behind = [&] (int64_t read)
+            {
+                const auto distance = s.delayWrite[l] - read;
+                return distance < 0 ? distance + s.delaySize[l] : distance;
+            };
+            if (behind (s.delayReadA[l]) < count || behind (s.delayReadB[l]) < count)
+                return false;
+        }
+        return true;
+    }
+
+    /** Lane l's delay output for count samples (its taps only read older samples). */
+    template <class D>
+    HWY_INLINE void ReadDelay (D d, const LineLanes::State& s, size_t l, int count, double* row)
+    {
+        const double* ring = s.base + s.delayStart[l];
+        const int64_t size = s.delaySize[l];
+        const double gainA = s.delayGainA[l], gainB = s.delayGainB[l];
+        int64_t a = s.delayReadA[l], b = s.delayReadB[l];
+        if (Straight (d, count, size, { a, b }))
+        {
+            const auto ga = hn::Set (d, gainA), gb = hn::Set (d, gainB);
+            for (int j = 0; j < count; j += static_cast<int> (hn::Lanes (d)))
+            {
+                const auto y =
+                    hn::Add (hn::Mul (hn::LoadU (d, ring + a + j), ga), hn::Mul (hn::LoadU (d, ring + b + j), gb));
+                hn::Store (y, d, row + j);
             }
+            return;
+        }
+        for (int j = 0; j < count; ++j, a = Next (a, size), b = Next (b, size))
+            row[j] = ring[a] * gainA + ring[b] * gainB;
+    }
+
+    /** Stage k of lane l over count samples: row holds its input and gets its output. */
+    template <class D>
+    HWY_INLINE void RunStage (D d, LineLanes::State& s, size_t k, size_t l, int count, double* row)
+    {
+        double* ring = s.base + s.start[k][l];
+        const int64_t size = s.ringSize[k][l];
+        int64_t write = s.write[k][l];
+        const int64_t distanceA = s.distanceA[k][l], distanceB = s.distanceB[k][l];
+        int64_t a = write - distanceA < 0 ? write - distanceA + size : write - distanceA;
+        int64_t b = write - distanceB < 0 ? write - distanceB + size : write - distanceB;
+        const double gainA = s.gainA[k][l], gainB = s.gainB[k][l], g = s.allpass[k][l];
+        s.write[k][l] = MovedOn (write, count, size);
+        if (std::min (distanceA, distanceB) >= count && Straight (d, count, size, { write, a, b }))
+        {
+            const auto ga = hn::Set (d, gainA), gb = hn::Set (d, gainB), gv = hn::Set (d, g);
+            for (int j = 0; j < count; j += static_cast<int> (hn::Lanes (d)))
+            {
+                const auto r =
+                    hn::Add (hn::Mul (hn::LoadU (d, ring + a + j), ga), hn::Mul (hn::LoadU (d, ring + b + j), gb));
+                const auto written = hn::Add (hn::Mul (gv, r), hn::Load (d, row + j));
+                hn::StoreU (written, d, ring + write + j);
+                hn::Store (hn::Sub (r, hn::Mul (written, gv)), d, row + j);
+            }
+            return;
+        }
+        for (int j = 0; j < count; ++j, a = Next (a, size), b = Next (b, size), write = Next (write, size))
+        {
+            const double r = ring[a] * gainA + ring[b] * gainB;
+            const double written = g * r + row[j];
+            ring[write] = written;
+            row[j] = r - written * g;
+        }
+    }
+
+    /** Writes count samples of lane l's delay input and moves its positions on. */
+    template <class D>
+    HWY_INLINE void WriteDelay (D d, LineLanes::State& s, size_t l, int count, const double* row)
+    {
+        double* ring = s.base + s.delayStart[l];
+        const int64_t size = s.delaySize[l];
+        const int64_t write = s.delayWrite[l];
+        if (Straight (d, count, size, { write }))
+            std::copy (row, row + count, ring + write);
+        else
+            for (int64_t j = 0, at = write; j < count; ++j, at = Next (at, size))
+                ring[at] = row[j];
+        s.delayWrite[l] = MovedOn (write, count, size);
+        s.delayReadA[l] = MovedOn (s.delayReadA[l], count, size);
+        s.delayReadB[l] = MovedOn (s.delayReadB[l], count, size);
+    }
+
+    /** count (<= kRun) samples of every lane along time, starting at sample start of u; the
+        delays' taps must read older samples only (DelaysReadOlderSamples). */
+    void RunAlongTime (LineLanes::State& s, const double* u, int start, int count)
+    {
+        const hn::ScalableTag<double> d;
+        const int step = static_cast<int> (hn::Lanes (d));
+        const int padded = (s.lanes + step - 1) / step * step;
+        alignas (64) double rows[LineLanes::kMaxLanes][kRun]; // [lane][sample]
+        alignas (64) double columns[kRun][LineLanes::kMaxLanes]; // [sample][lane]
+
+        for (size_t l = 0; l < static_cast<size_t> (s.lanes); ++l)
+        {
+            double* row = rows[l];
+            ReadDelay (d, s, l, count, row);
+            std::copy (row, row + count, s.output[l] + start);
+            for (size_t k = 0; k < static_cast<size_t> (s.stages); ++k)
+                RunStage (d, s, k, l, count, row);
+        }
+        for (int j = 0; j < count; ++j)
+        {
+            for (int l = 0; l < s.lanes; ++l)
+                columns[j][l] = rows[l][j];
+            for (int l = s.lanes; l < padded; ++l)
+                columns[j][l] = 0.0; // padding lanes stay silent
+        }
+
+        // Sample by sample across the lanes: the delay's input from the last feedback value,
+        // then the filters give the next one. The inputs go back into the rows.
+        for (int j = 0; j < count; ++j)
+        {
+            const auto input = hn::Set (d, u[start + j]);
+            for (int v = 0; v < padded; v += step)
+            {
+                const auto fed = hn::Mul (hn::Load (d, s.lastOut.data() + v), hn::Load (d, s.feedback.data() + v));
+                const auto z = hn::Load (d, columns[j] + v);
+                hn::Store (hn::Add (input, fed), d, columns[j] + v);
+                Filter (d, s, v, z);
+            }
+        }
+        for (size_t l = 0; l < static_cast<size_t> (s.lanes); ++l)
+        {
+            for (int j = 0; j < count; ++j)
+                rows[l][j] = columns[j][l];
+            WriteDelay (d, s, l, count, rows[l]);
         }
     }
 
@@ -351,7 +536,10 @@ namespace HWY_NAMESPACE
         {
             const int run = UpdateModulations (s, n - i);
             PrefetchAhead (s);
-            RunSegment (s, u, i, run);
+            if (run <= kRun && DelaysReadOlderSamples (s, run))
+                RunAlongTime (s, u, i, run);
+            else
+                RunSegment (s, u, i, run);
             // Whole rows, padding lanes included (their counters start far below any
             // update and the state is gathered afresh every block), so this vectorises.
             for (auto& counter : s.delayCounter)
