@@ -36,22 +36,14 @@ bool sameBits (const double* a, const double* b, int n)
     return std::memcmp (a, b, sizeof (double) * size_t (n)) == 0;
 }
 
-struct LanesCase
-{
-    const char* name;
-    const SpaceReverb::Config& config;
-};
+/** Changes both reverbs' right channel the same way before the comparison. */
+using ChannelSetup = void (*) (Verb::ReverbChannel&);
 
-class LineLanesMatchLineByLine : public ::testing::TestWithParam<LanesCase>
+/** Runs the right channel of a reverb in config through the lanes and a copy line by line,
+    on every instruction set this machine runs, and expects the same bits from both. */
+void expectLanesMatchLineByLine (const SpaceReverb::Config& config, const std::vector<int>& blockLengths,
+                                 ChannelSetup setup = nullptr)
 {
-};
-
-// The lanes must give every line exactly what its own sample-by-sample code gives it, on
-// every instruction set this machine runs: block lengths that cut modulation intervals
-// anywhere, twelve lines (whole registers) and seven (padding lanes).
-TEST_P (LineLanesMatchLineByLine, OnEveryInstructionSet)
-{
-    const std::vector<int> blockLengths { 512, 1, 7, 333, 64, 8, 511 };
     for (const auto target : Verb::LineLanes::AvailableInstructionSets())
     {
         PinnedInstructionSet pinned (target);
@@ -59,7 +51,9 @@ TEST_P (LineLanesMatchLineByLine, OnEveryInstructionSet)
         for (auto* reverb : { &lanes, &reference })
         {
             reverb->prepare (kRate, 512);
-            reverb->applyConfigBody (GetParam().config);
+            reverb->applyConfigBody (config);
+            if (setup != nullptr)
+                setup (reverb->engine->right);
         }
         auto& laneChannel = lanes.engine->right;
         auto& referenceChannel = reference.engine->right;
@@ -106,11 +100,51 @@ TEST_P (LineLanesMatchLineByLine, OnEveryInstructionSet)
     }
 }
 
+struct LanesCase
+{
+    const char* name;
+    const SpaceReverb::Config& config;
+};
+
+class LineLanesMatchLineByLine : public ::testing::TestWithParam<LanesCase>
+{
+};
+
+// The lanes must give every line exactly what its own sample-by-sample code gives it, on
+// every instruction set this machine runs: block lengths that cut modulation intervals
+// anywhere (odd runs at block ends), rings wrapping inside a run over forty blocks, twelve
+// lines (whole registers) and seven (padding lanes).
+TEST_P (LineLanesMatchLineByLine, OnEveryInstructionSet)
+{
+    expectLanesMatchLineByLine (GetParam().config, { 512, 1, 7, 333, 64, 8, 511 });
+}
+
 INSTANTIATE_TEST_SUITE_P (Spaces, LineLanesMatchLineByLine,
                           ::testing::Values (LanesCase { "EpicHall", SpaceReverb::kConfigs[14] },
                                              LanesCase { "GatedAmbience", SpaceReverb::kConfigs[13] },
                                              LanesCase { "Ethereal", SpaceReverb::kEthereal }),
                           [] (const auto& testInfo) { return std::string (testInfo.param.name); });
+
+// Taps closer to the write position than a run is long: a stage that reads samples written
+// in the same run (its lane goes sample by sample), and a delay shorter than a run (the whole
+// run goes sample by sample), next to lines that run along time.
+TEST (LineLanes, ShortDistancesMatchLineByLine)
+{
+    const ChannelSetup shortTaps = [] (Verb::ReverbChannel& channel)
+    {
+        auto& stage = channel.lines[2].diffuser.stages[0];
+        stage.SetSampleDelay (2); // one or two samples behind: inside even a two-sample register
+        stage.SetModAmount (0.5);
+    };
+    expectLanesMatchLineByLine (SpaceReverb::kConfigs[14], { 512, 5, 64, 13 }, shortTaps);
+
+    const ChannelSetup shortDelay = [] (Verb::ReverbChannel& channel)
+    {
+        channel.lines[7].delay.SetSampleDelay (3);
+        channel.lines[7].delay.SetModAmount (0.0);
+    };
+    expectLanesMatchLineByLine (SpaceReverb::kConfigs[14], { 512, 5, 64, 13 }, shortDelay);
+}
 
 // A line set the lanes were not built for runs line by line, so nothing changes for it.
 TEST (LineLanes, RefusesLinesOfAnotherShape)
