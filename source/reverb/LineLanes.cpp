@@ -111,6 +111,14 @@ namespace HWY_NAMESPACE
         return hn::GatherIndex (d, FastSin::data.data(), index);
     }
 
+    /** Stores value at at in the lanes marked due; with every lane due, without reading
+        what was there first. */
+    template <class D, class M, class V, typename T>
+    HWY_INLINE void StoreDue (D d, bool allDue, M due, V value, T* at)
+    {
+        hn::Store (allDue ? value : hn::IfThenElse (due, value, hn::Load (d, at)), d, at);
+    }
+
     /** ModulatedDelay::AdvanceModulation for the lanes whose update is due (counter at 8). */
     template <class D, class DI>
     HWY_INLINE void UpdateDelays (D d, DI di, LineLanes::State& s, int v)
@@ -140,14 +148,13 @@ namespace HWY_NAMESPACE
         const auto readA = Behind (di, write, whole, sizeI);
         const auto readB = Behind (di, write, hn::Add (whole, hn::Set (di, 1)), sizeI);
 
-        const auto old = [&] (const double* values) { return hn::Load (d, values + v); };
-        hn::Store (hn::IfThenElse (due, phase, old (s.delayPhase.data())), d, s.delayPhase.data() + v);
-        hn::Store (hn::IfThenElse (due, hn::Sub (one, fraction), old (s.delayGainA.data())), d,
-                   s.delayGainA.data() + v);
-        hn::Store (hn::IfThenElse (due, fraction, old (s.delayGainB.data())), d, s.delayGainB.data() + v);
-        hn::Store (hn::IfThenElse (dueI, readA, hn::Load (di, s.delayReadA.data() + v)), di, s.delayReadA.data() + v);
-        hn::Store (hn::IfThenElse (dueI, readB, hn::Load (di, s.delayReadB.data() + v)), di, s.delayReadB.data() + v);
-        hn::Store (hn::IfThenZeroElse (dueI, counter), di, s.delayCounter.data() + v);
+        const bool all = hn::AllTrue (di, dueI);
+        StoreDue (d, all, due, phase, s.delayPhase.data() + v);
+        StoreDue (d, all, due, hn::Sub (one, fraction), s.delayGainA.data() + v);
+        StoreDue (d, all, due, fraction, s.delayGainB.data() + v);
+        StoreDue (di, all, dueI, readA, s.delayReadA.data() + v);
+        StoreDue (di, all, dueI, readB, s.delayReadB.data() + v);
+        StoreDue (di, all, dueI, hn::Zero (di), s.delayCounter.data() + v);
     }
 
     /** ModulatedAllpass::AdvanceModulation of stage k for the lanes whose update is due. */
@@ -176,16 +183,14 @@ namespace HWY_NAMESPACE
         Truncated (d, di, delay, whole, wholeAsDouble);
         const auto fraction = hn::Sub (delay, wholeAsDouble);
 
-        const auto old = [&] (const double* values) { return hn::Load (d, values + v); };
-        hn::Store (hn::IfThenElse (due, phase, old (s.phase[k].data())), d, s.phase[k].data() + v);
-        hn::Store (hn::IfThenElse (due, depth, old (s.depth[k].data())), d, s.depth[k].data() + v);
-        hn::Store (hn::IfThenElse (due, hn::Sub (one, fraction), old (s.gainA[k].data())), d, s.gainA[k].data() + v);
-        hn::Store (hn::IfThenElse (due, fraction, old (s.gainB[k].data())), d, s.gainB[k].data() + v);
-        hn::Store (hn::IfThenElse (dueI, whole, hn::Load (di, s.distanceA[k].data() + v)), di,
-                   s.distanceA[k].data() + v);
-        hn::Store (hn::IfThenElse (dueI, hn::Add (whole, hn::Set (di, 1)), hn::Load (di, s.distanceB[k].data() + v)),
-                   di, s.distanceB[k].data() + v);
-        hn::Store (hn::IfThenZeroElse (dueI, counter), di, s.counter[k].data() + v);
+        const bool all = hn::AllTrue (di, dueI);
+        StoreDue (d, all, due, phase, s.phase[k].data() + v);
+        StoreDue (d, all, due, depth, s.depth[k].data() + v);
+        StoreDue (d, all, due, hn::Sub (one, fraction), s.gainA[k].data() + v);
+        StoreDue (d, all, due, fraction, s.gainB[k].data() + v);
+        StoreDue (di, all, dueI, whole, s.distanceA[k].data() + v);
+        StoreDue (di, all, dueI, hn::Add (whole, hn::Set (di, 1)), s.distanceB[k].data() + v);
+        StoreDue (di, all, dueI, hn::Zero (di), s.counter[k].data() + v);
     }
 
     /** Runs the updates due now and returns how many samples (at most limit) may follow
