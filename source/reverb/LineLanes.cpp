@@ -369,11 +369,13 @@ namespace HWY_NAMESPACE
         return true;
     }
 
-    /** Lane l's delay output for count samples (its taps only read older samples). */
+    /** Lane l's delay output for count samples (its taps only read older samples), into row
+        and the line's output from sample start. */
     template <class D>
-    HWY_INLINE void ReadDelay (D d, const LineLanes::State& s, size_t l, int count, double* row)
+    HWY_INLINE void ReadDelay (D d, const LineLanes::State& s, size_t l, int start, int count, double* row)
     {
         const double* ring = s.base + s.delayStart[l];
+        double* output = s.output[l] + start;
         const int64_t size = s.delaySize[l];
         const double gainA = s.delayGainA[l], gainB = s.delayGainB[l];
         int64_t a = s.delayReadA[l], b = s.delayReadB[l];
@@ -385,26 +387,61 @@ namespace HWY_NAMESPACE
                 const auto y =
                     hn::Add (hn::Mul (hn::LoadU (d, ring + a + j), ga), hn::Mul (hn::LoadU (d, ring + b + j), gb));
                 hn::Store (y, d, row + j);
+                hn::StoreU (y, d, output + j);
             }
             return;
         }
         for (int j = 0; j < count; ++j, a = Next (a, size), b = Next (b, size))
-            row[j] = ring[a] * gainA + ring[b] * gainB;
+            output[j] = row[j] = ring[a] * gainA + ring[b] * gainB;
+    }
+
+    /** Where every stage of every lane reads in the coming run, and whether it may go
+        straight through its ring in whole registers. */
+    struct StageRun
+    {
+        alignas (64) int64_t tapA[LineLanes::kStages][LineLanes::kMaxLanes];
+        alignas (64) int64_t tapB[LineLanes::kStages][LineLanes::kMaxLanes];
+        alignas (64) int64_t straight[LineLanes::kStages][LineLanes::kMaxLanes]; // all bits set: straight
+    };
+
+    /** The stages' read positions and straight runs for count samples, for all lanes at once. */
+    template <class D>
+    HWY_INLINE void PlanStages (D d, const LineLanes::State& s, int count, StageRun& plan)
+    {
+        const hn::RebindToSigned<D> di;
+        const int step = static_cast<int> (hn::Lanes (di));
+        const int padded = (s.lanes + step - 1) / step * step;
+        const bool wholeRegisters = count % step == 0;
+        const auto run = hn::Set (di, count);
+        for (size_t k = 0; k < static_cast<size_t> (s.stages); ++k)
+            for (int v = 0; v < padded; v += step)
+            {
+                const auto size = hn::Load (di, s.ringSize[k].data() + v);
+                const auto write = hn::Load (di, s.write[k].data() + v);
+                const auto distanceA = hn::Load (di, s.distanceA[k].data() + v);
+                const auto distanceB = hn::Load (di, s.distanceB[k].data() + v);
+                const auto tapA = Behind (di, write, distanceA, size);
+                const auto tapB = Behind (di, write, distanceB, size);
+                const auto furthest = hn::Max (write, hn::Max (tapA, tapB));
+                const auto straight = hn::AndNot (hn::Lt (hn::Min (distanceA, distanceB), run),
+                                                  hn::Not (hn::Gt (hn::Add (furthest, run), size)));
+                hn::Store (tapA, di, plan.tapA[k] + v);
+                hn::Store (tapB, di, plan.tapB[k] + v);
+                hn::Store (wholeRegisters ? hn::VecFromMask (di, straight) : hn::Zero (di), di, plan.straight[k] + v);
+            }
     }
 
     /** Stage k of lane l over count samples: row holds its input and gets its output. */
     template <class D>
-    HWY_INLINE void RunStage (D d, LineLanes::State& s, size_t k, size_t l, int count, double* row)
+    HWY_INLINE void RunStage (D d, LineLanes::State& s, const StageRun& plan, size_t k, size_t l, int count,
+                              double* row)
     {
         double* ring = s.base + s.start[k][l];
         const int64_t size = s.ringSize[k][l];
         int64_t write = s.write[k][l];
-        const int64_t distanceA = s.distanceA[k][l], distanceB = s.distanceB[k][l];
-        int64_t a = write - distanceA < 0 ? write - distanceA + size : write - distanceA;
-        int64_t b = write - distanceB < 0 ? write - distanceB + size : write - distanceB;
+        int64_t a = plan.tapA[k][l], b = plan.tapB[k][l];
         const double gainA = s.gainA[k][l], gainB = s.gainB[k][l], g = s.allpass[k][l];
-        s.write[k][l] = MovedOn (write, count, size);
-        if (std::min (distanceA, distanceB) >= count && Straight (d, count, size, { write, a, b }))
+        if (plan.straight[k][l] != 0)
         {
             const auto ga = hn::Set (d, gainA), gb = hn::Set (d, gainB), gv = hn::Set (d, g);
             for (int j = 0; j < count; j += static_cast<int> (hn::Lanes (d)))
@@ -415,8 +452,10 @@ namespace HWY_NAMESPACE
                 hn::StoreU (written, d, ring + write + j);
                 hn::Store (hn::Sub (r, hn::Mul (written, gv)), d, row + j);
             }
+            s.write[k][l] = write + count < size ? write + count : 0;
             return;
         }
+        s.write[k][l] = MovedOn (write, count, size);
         for (int j = 0; j < count; ++j, a = Next (a, size), b = Next (b, size), write = Next (write, size))
         {
             const double r = ring[a] * gainA + ring[b] * gainB;
@@ -434,7 +473,8 @@ namespace HWY_NAMESPACE
         const int64_t size = s.delaySize[l];
         const int64_t write = s.delayWrite[l];
         if (Straight (d, count, size, { write }))
-            std::copy (row, row + count, ring + write);
+            for (int j = 0; j < count; j += static_cast<int> (hn::Lanes (d)))
+                hn::StoreU (hn::Load (d, row + j), d, ring + write + j);
         else
             for (int64_t j = 0, at = write; j < count; ++j, at = Next (at, size))
                 ring[at] = row[j];
@@ -452,14 +492,15 @@ namespace HWY_NAMESPACE
         const int padded = (s.lanes + step - 1) / step * step;
         alignas (64) double rows[LineLanes::kMaxLanes][kRun]; // [lane][sample]
         alignas (64) double columns[kRun][LineLanes::kMaxLanes]; // [sample][lane]
+        StageRun plan;
+        PlanStages (d, s, count, plan);
 
         for (size_t l = 0; l < static_cast<size_t> (s.lanes); ++l)
         {
             double* row = rows[l];
-            ReadDelay (d, s, l, count, row);
-            std::copy (row, row + count, s.output[l] + start);
+            ReadDelay (d, s, l, start, count, row);
             for (size_t k = 0; k < static_cast<size_t> (s.stages); ++k)
-                RunStage (d, s, k, l, count, row);
+                RunStage (d, s, plan, k, l, count, row);
         }
         for (int j = 0; j < count; ++j)
         {
