@@ -396,7 +396,7 @@ namespace HWY_NAMESPACE
     }
 
     /** Where every stage of every lane reads in the coming run, and whether it may go
-        straight through its ring in whole registers. */
+        straight through its ring in registers. */
     struct StageRun
     {
         alignas (64) int64_t tapA[LineLanes::kStages][LineLanes::kMaxLanes];
@@ -404,14 +404,15 @@ namespace HWY_NAMESPACE
         alignas (64) int64_t straight[LineLanes::kStages][LineLanes::kMaxLanes]; // all bits set: straight
     };
 
-    /** The stages' read positions and straight runs for count samples, for all lanes at once. */
+    /** The stages' read positions for count samples, and which may go straight through in
+        registers (whole runs only), for all lanes at once. */
     template <class D>
     HWY_INLINE void PlanStages (D d, const LineLanes::State& s, int count, StageRun& plan)
     {
         const hn::RebindToSigned<D> di;
         const int step = static_cast<int> (hn::Lanes (di));
         const int padded = (s.lanes + step - 1) / step * step;
-        const bool wholeRegisters = count % step == 0;
+        const bool wholeRun = count == kRun;
         const auto run = hn::Set (di, count);
         for (size_t k = 0; k < static_cast<size_t> (s.stages); ++k)
             for (int v = 0; v < padded; v += step)
@@ -427,34 +428,20 @@ namespace HWY_NAMESPACE
                                                   hn::Not (hn::Gt (hn::Add (furthest, run), size)));
                 hn::Store (tapA, di, plan.tapA[k] + v);
                 hn::Store (tapB, di, plan.tapB[k] + v);
-                hn::Store (wholeRegisters ? hn::VecFromMask (di, straight) : hn::Zero (di), di, plan.straight[k] + v);
+                hn::Store (wholeRun ? hn::VecFromMask (di, straight) : hn::Zero (di), di, plan.straight[k] + v);
             }
     }
 
-    /** Stage k of lane l over count samples: row holds its input and gets its output. */
-    template <class D>
-    HWY_INLINE void RunStage (D d, LineLanes::State& s, const StageRun& plan, size_t k, size_t l, int count,
-                              double* row)
+    /** Stage k of lane l over count samples, sample by sample with wrapping positions: row
+        holds its input and gets its output. */
+    HWY_INLINE void RunStageWrapped (LineLanes::State& s, const StageRun& plan, size_t k, size_t l, int count,
+                                     double* row)
     {
         double* ring = s.base + s.start[k][l];
         const int64_t size = s.ringSize[k][l];
         int64_t write = s.write[k][l];
         int64_t a = plan.tapA[k][l], b = plan.tapB[k][l];
         const double gainA = s.gainA[k][l], gainB = s.gainB[k][l], g = s.allpass[k][l];
-        if (plan.straight[k][l] != 0)
-        {
-            const auto ga = hn::Set (d, gainA), gb = hn::Set (d, gainB), gv = hn::Set (d, g);
-            for (int j = 0; j < count; j += static_cast<int> (hn::Lanes (d)))
-            {
-                const auto r =
-                    hn::Add (hn::Mul (hn::LoadU (d, ring + a + j), ga), hn::Mul (hn::LoadU (d, ring + b + j), gb));
-                const auto written = hn::Add (hn::Mul (gv, r), hn::Load (d, row + j));
-                hn::StoreU (written, d, ring + write + j);
-                hn::Store (hn::Sub (r, hn::Mul (written, gv)), d, row + j);
-            }
-            s.write[k][l] = write + count < size ? write + count : 0;
-            return;
-        }
         s.write[k][l] = MovedOn (write, count, size);
         for (int j = 0; j < count; ++j, a = Next (a, size), b = Next (b, size), write = Next (write, size))
         {
@@ -463,6 +450,57 @@ namespace HWY_NAMESPACE
             ring[write] = written;
             row[j] = r - written * g;
         }
+    }
+
+    /** Stage k of lane l over a whole run held in registers x, going straight through its
+        ring (the plan says it may); the same operations as RunStageWrapped's. */
+    template <class D, size_t kVectors>
+    HWY_INLINE void RunStageInRegisters (D d, LineLanes::State& s, const StageRun& plan, size_t k, size_t l,
+                                         hn::VFromD<D> (&x)[kVectors])
+    {
+        constexpr size_t kStep = hn::MaxLanes (D());
+        double* ring = s.base + s.start[k][l];
+        const double* atA = ring + plan.tapA[k][l];
+        const double* atB = ring + plan.tapB[k][l];
+        double* write = ring + s.write[k][l];
+        const auto ga = hn::Set (d, s.gainA[k][l]), gb = hn::Set (d, s.gainB[k][l]), g = hn::Set (d, s.allpass[k][l]);
+        for (size_t m = 0; m < kVectors; ++m)
+        {
+            const auto r =
+                hn::Add (hn::Mul (hn::LoadU (d, atA + m * kStep), ga), hn::Mul (hn::LoadU (d, atB + m * kStep), gb));
+            const auto written = hn::Add (hn::Mul (g, r), x[m]);
+            hn::StoreU (written, d, write + m * kStep);
+            x[m] = hn::Sub (r, hn::Mul (written, g));
+        }
+        const int64_t next = s.write[k][l] + kRun;
+        s.write[k][l] = next < s.ringSize[k][l] ? next : 0;
+    }
+
+    /** Every stage of lane l over a whole run (kRun samples), the run kept in registers
+        from stage to stage; row holds the delay output and gets the diffuser output. */
+    template <class D>
+    HWY_INLINE void RunStagesInRegisters (D d, LineLanes::State& s, const StageRun& plan, size_t l, double* row)
+    {
+        constexpr size_t kStep = hn::MaxLanes (D());
+        constexpr size_t kVectors = kRun / kStep;
+        hn::VFromD<D> x[kVectors];
+        for (size_t m = 0; m < kVectors; ++m)
+            x[m] = hn::Load (d, row + m * kStep);
+        for (size_t k = 0; k < static_cast<size_t> (s.stages); ++k)
+        {
+            if (plan.straight[k][l] != 0)
+            {
+                RunStageInRegisters (d, s, plan, k, l, x);
+                continue;
+            }
+            for (size_t m = 0; m < kVectors; ++m)
+                hn::Store (x[m], d, row + m * kStep);
+            RunStageWrapped (s, plan, k, l, kRun, row);
+            for (size_t m = 0; m < kVectors; ++m)
+                x[m] = hn::Load (d, row + m * kStep);
+        }
+        for (size_t m = 0; m < kVectors; ++m)
+            hn::Store (x[m], d, row + m * kStep);
     }
 
     /** Writes count samples of lane l's delay input and moves its positions on. */
@@ -495,12 +533,18 @@ namespace HWY_NAMESPACE
         StageRun plan;
         PlanStages (d, s, count, plan);
 
-        for (size_t l = 0; l < static_cast<size_t> (s.lanes); ++l)
+        const auto lanes = static_cast<size_t> (s.lanes);
+        for (size_t l = 0; l < lanes; ++l)
+            ReadDelay (d, s, l, start, count, rows[l]);
+        for (size_t l = 0; l < lanes; ++l)
         {
-            double* row = rows[l];
-            ReadDelay (d, s, l, start, count, row);
+            if (count == kRun)
+            {
+                RunStagesInRegisters (d, s, plan, l, rows[l]);
+                continue;
+            }
             for (size_t k = 0; k < static_cast<size_t> (s.stages); ++k)
-                RunStage (d, s, plan, k, l, count, row);
+                RunStageWrapped (s, plan, k, l, count, rows[l]);
         }
         for (int j = 0; j < count; ++j)
         {
