@@ -33,13 +33,18 @@ void ModulatedAllpass::NoteDemand() noexcept
     const double reach = sampleDelay + std::fabs (modAmount);
     const int needed = reach < 1.0e9 ? static_cast<int> (reach) + 2 : 1000000000; // 1e9: far beyond any plan
     requiredSize = std::max (requiredSize, needed);
+    demandNoted = true;
 }
 
 void ModulatedAllpass::UpdateModulation() noexcept
 {
-    if (modAmount >= sampleDelay)
+    // The setters record the depth and delay they set; only a cut depth, or the first
+    // values of a stage never set, are new here.
+    const bool cut = modAmount >= sampleDelay;
+    if (cut)
         modAmount = sampleDelay - 1;
-    NoteDemand();
+    if (cut || ! demandNoted)
+        NoteDemand();
 
     double d = modAmount * FastSin::Get (modPhase) + sampleDelay;
     if (d <= 0.0)

@@ -113,5 +113,6 @@ private:
 
     int plainDelay = 100; // sampleDelay held inside the ring
     int requiredSize = 0;
+    bool demandNoted = false; // requiredSize covers the present delay and depth
 };
 } // namespace Verb
