@@ -120,17 +120,38 @@ void MultitapDiffuser::ProcessByTap (const double* input, int n) noexcept
     }
 
     // Each output sample still sums its taps from the first to the last, starting at 0.
+    // Four taps go in one pass where none of them passes slot 0 within the block.
     std::fill (output, output + n, 0.0);
-    for (int d = 0; d < activeCount; ++d)
+    const auto wholeRun = [&] (int d) { return TapStart (d, first) - buffer >= n - 1; };
+    int d = 0;
+    for (; d + 4 <= activeCount; d += 4)
     {
-        const double tapGain = gains[static_cast<size_t> (d)];
-        int start = first + positions[static_cast<size_t> (d)];
-        start = start < bufferSize ? start : start - bufferSize;
-        const int unwrapped = std::min (n, start + 1); // samples before the read passes slot 0
-        AddTap (buffer + start, tapGain, output, unwrapped);
-        if (unwrapped < n)
-            AddTap (buffer + start + bufferSize - unwrapped, tapGain, output + unwrapped, n - unwrapped);
+        if (wholeRun (d) && wholeRun (d + 1) && wholeRun (d + 2) && wholeRun (d + 3))
+            AddFourTaps (
+                { TapStart (d, first), TapStart (d + 1, first), TapStart (d + 2, first), TapStart (d + 3, first) },
+                gains.data() + d, output, n);
+        else
+            for (int tap = d; tap < d + 4; ++tap)
+                AddWrappedTap (tap, first, n);
     }
+    for (; d < activeCount; ++d)
+        AddWrappedTap (d, first, n);
+}
+
+const double* MultitapDiffuser::TapStart (int d, int first) const noexcept
+{
+    const int start = first + positions[static_cast<size_t> (d)];
+    return buffer + (start < bufferSize ? start : start - bufferSize);
+}
+
+void MultitapDiffuser::AddWrappedTap (int d, int first, int n) noexcept
+{
+    const double tapGain = gains[static_cast<size_t> (d)];
+    const double* start = TapStart (d, first);
+    const int unwrapped = std::min (n, static_cast<int> (start - buffer) + 1); // samples before slot 0
+    AddTap (start, tapGain, output, unwrapped);
+    if (unwrapped < n)
+        AddTap (start + bufferSize - unwrapped, tapGain, output + unwrapped, n - unwrapped);
 }
 
 void MultitapDiffuser::AddTap (const double* newestFirst, double tapGain, double* sums, int count) noexcept
@@ -138,6 +159,17 @@ void MultitapDiffuser::AddTap (const double* newestFirst, double tapGain, double
     // The history runs backwards in memory: sample i of the run reads i slots lower.
     for (int i = 0; i < count; ++i)
         sums[i] += newestFirst[-i] * tapGain;
+}
+
+void MultitapDiffuser::AddFourTaps (const std::array<const double*, 4>& newestFirst, const double* tapGains,
+                                    double* sums, int count) noexcept
+{
+    const double* a = newestFirst[0];
+    const double* b = newestFirst[1];
+    const double* c = newestFirst[2];
+    const double* e = newestFirst[3];
+    for (int i = 0; i < count; ++i)
+        sums[i] = sums[i] + a[-i] * tapGains[0] + b[-i] * tapGains[1] + c[-i] * tapGains[2] + e[-i] * tapGains[3];
 }
 
 void MultitapDiffuser::ClearBuffers() noexcept

@@ -65,6 +65,14 @@ private:
     /** The block written first, then each tap added over the whole block (same sums, same order). */
     void ProcessByTap (const double* input, int n) noexcept;
     static void AddTap (const double* newestFirst, double tapGain, double* sums, int count) noexcept;
+    /** Adds four taps over count samples, in tap order per sample: one pass over the sums
+        instead of four. */
+    static void AddFourTaps (const std::array<const double*, 4>& newestFirst, const double* tapGains, double* sums,
+                             int count) noexcept;
+    /** Where tap d's run from ring slot first starts (its newest sample). */
+    const double* TapStart (int d, int first) const noexcept;
+    /** Adds tap d over n samples from ring slot first, in two parts where it passes slot 0. */
+    void AddWrappedTap (int d, int first, int n) noexcept;
 
     DspLib::SeedCache* seedCache;
     int nearestPosition = 0, furthestPosition = 0; // of the taps in use
