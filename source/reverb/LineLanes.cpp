@@ -342,6 +342,19 @@ namespace HWY_NAMESPACE
         return position;
     }
 
+    constexpr int64_t kAhead = 2 * kRun; // samples asked for ahead: two cache lines of doubles
+
+    /** Asks for the ring slots kAhead samples past each of positions (wrapped once). The
+        lanes walk over more rings at once than the hardware prefetchers follow. */
+    HWY_INLINE void PrefetchRing (const double* ring, int64_t size, std::initializer_list<int64_t> positions)
+    {
+        for (const auto position : positions)
+        {
+            const auto ahead = position + kAhead < size ? position + kAhead : position + kAhead - size;
+            hwy::Prefetch (ring + (ahead < size ? ahead : 0)); // a ring shorter than kAhead: its start
+        }
+    }
+
     /** Ring position after position. */
     HWY_INLINE int64_t Next (int64_t position, int64_t size) { return position + 1 < size ? position + 1 : 0; }
 
@@ -379,6 +392,7 @@ namespace HWY_NAMESPACE
         const int64_t size = s.delaySize[l];
         const double gainA = s.delayGainA[l], gainB = s.delayGainB[l];
         int64_t a = s.delayReadA[l], b = s.delayReadB[l];
+        PrefetchRing (ring, size, { s.delayWrite[l], a });
         if (Straight (d, count, size, { a, b }))
         {
             const auto ga = hn::Set (d, gainA), gb = hn::Set (d, gainB);
@@ -463,6 +477,7 @@ namespace HWY_NAMESPACE
         const double* atA = ring + plan.tapA[k][l];
         const double* atB = ring + plan.tapB[k][l];
         double* write = ring + s.write[k][l];
+        PrefetchRing (ring, s.ringSize[k][l], { s.write[k][l], plan.tapA[k][l] });
         const auto ga = hn::Set (d, s.gainA[k][l]), gb = hn::Set (d, s.gainB[k][l]), g = hn::Set (d, s.allpass[k][l]);
         for (size_t m = 0; m < kVectors; ++m)
         {
@@ -580,7 +595,6 @@ namespace HWY_NAMESPACE
     template <class DI, class VI>
     HWY_INLINE VI AheadOf (DI di, VI start, VI position, VI size)
     {
-        constexpr int64_t kAhead = 16; // samples: two cache lines of doubles
         auto next = hn::Add (position, hn::Set (di, kAhead));
         next = hn::IfThenElse (hn::Lt (next, size), next, hn::Sub (next, size));
         const auto inside = hn::AndNot (hn::Lt (next, hn::Zero (di)), hn::Lt (next, size));
@@ -625,11 +639,13 @@ namespace HWY_NAMESPACE
         for (int i = 0; i < n;)
         {
             const int run = UpdateModulations (s, n - i);
-            PrefetchAhead (s);
             if (run <= kRun && DelaysReadOlderSamples (s, run))
                 RunAlongTime (s, u, i, run);
             else
+            {
+                PrefetchAhead (s);
                 RunSegment (s, u, i, run);
+            }
             // Whole rows, padding lanes included (their counters start far below any
             // update and the state is gathered afresh every block), so this vectorises.
             for (auto& counter : s.delayCounter)
