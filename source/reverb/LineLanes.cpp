@@ -747,8 +747,11 @@ bool LineLanes::Suits (const DelayLine* lines, int count) noexcept
 
 void LineLanes::Gather (const DelayLine* lines, int lanes, int stages) noexcept
 {
-    // Lanes beyond the lines run on zeros, so they stay silent (and free of denormals).
-    state = State {};
+    // Lanes beyond the lines run on zeros, so they stay silent (and free of denormals). The
+    // state is cleared only when the shape changes: every live lane's fields are read afresh
+    // below, and the kernels keep the padding lanes at zero.
+    if (lanes != state.lanes || stages != state.stages)
+        state = State {};
     auto& s = state;
     s.lanes = lanes;
     s.stages = stages;

@@ -42,7 +42,7 @@ using ChannelSetup = void (*) (Verb::ReverbChannel&);
 /** Runs the right channel of a reverb in config through the lanes and a copy line by line,
     on every instruction set this machine runs, and expects the same bits from both. */
 void expectLanesMatchLineByLine (const SpaceReverb::Config& config, const std::vector<int>& blockLengths,
-                                 ChannelSetup setup = nullptr)
+                                 ChannelSetup setup = nullptr, Verb::LineLanes* sharedRunner = nullptr)
 {
     for (const auto target : Verb::LineLanes::AvailableInstructionSets())
     {
@@ -60,7 +60,8 @@ void expectLanesMatchLineByLine (const SpaceReverb::Config& config, const std::v
         const int count = laneChannel.lineCount;
         ASSERT_TRUE (Verb::LineLanes::Suits (laneChannel.lines.data(), count));
 
-        Verb::LineLanes runner;
+        Verb::LineLanes ownRunner;
+        auto& runner = sharedRunner != nullptr ? *sharedRunner : ownRunner;
         const auto input = noise (512, 7);
         for (int round = 0; round < 40; ++round)
         {
@@ -144,6 +145,15 @@ TEST (LineLanes, ShortDistancesMatchLineByLine)
         channel.lines[7].delay.SetModAmount (0.0);
     };
     expectLanesMatchLineByLine (SpaceReverb::kConfigs[14], { 512, 5, 64, 13 }, shortDelay);
+}
+
+// One runner that goes from twelve lines to seven and back (a space change) keeps giving
+// every line its own bits.
+TEST (LineLanes, ChangesOfLineCountMatchLineByLine)
+{
+    Verb::LineLanes runner;
+    for (const auto* config : { &SpaceReverb::kConfigs[14], &SpaceReverb::kConfigs[13], &SpaceReverb::kConfigs[14] })
+        expectLanesMatchLineByLine (*config, { 512, 64, 9 }, nullptr, &runner);
 }
 
 // A line set the lanes were not built for runs line by line, so nothing changes for it.
