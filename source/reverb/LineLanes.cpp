@@ -119,12 +119,18 @@ namespace HWY_NAMESPACE
         hn::Store (allDue ? value : hn::IfThenElse (due, value, hn::Load (d, at)), d, at);
     }
 
-    /** ModulatedDelay::AdvanceModulation for the lanes whose update is due (counter at 8). */
-    template <class D, class DI>
-    HWY_INLINE void UpdateDelays (D d, DI di, LineLanes::State& s, int v)
+    /** ModulatedDelay::AdvanceModulation for the lanes whose update is due (counter at 8);
+        run becomes at most the samples until the next one. */
+    template <class D, class DI, class VI>
+    HWY_INLINE void UpdateDelays (D d, DI di, LineLanes::State& s, int v, VI& run)
     {
+        const auto interval = hn::Set (di, ModulatedAllpass::kUpdateInterval);
         const auto counter = hn::Load (di, s.delayCounter.data() + v);
-        const auto dueI = hn::Eq (counter, hn::Set (di, ModulatedAllpass::kUpdateInterval));
+        const auto dueI = hn::Eq (counter, interval);
+        // Due lanes start over (a whole interval to go); a delay past its update never
+        // updates again.
+        const auto left = hn::IfThenElse (hn::Lt (counter, interval), hn::Sub (interval, counter), run);
+        run = hn::Min (run, hn::IfThenElse (dueI, interval, left));
         if (hn::AllFalse (di, dueI))
             return;
         const auto due = hn::RebindMask (d, dueI);
@@ -157,12 +163,15 @@ namespace HWY_NAMESPACE
         StoreDue (di, all, dueI, hn::Zero (di), s.delayCounter.data() + v);
     }
 
-    /** ModulatedAllpass::AdvanceModulation of stage k for the lanes whose update is due. */
-    template <class D, class DI>
-    HWY_INLINE void UpdateStages (D d, DI di, LineLanes::State& s, size_t k, int v)
+    /** ModulatedAllpass::AdvanceModulation of stage k for the lanes whose update is due; run
+        becomes at most the samples until the next one. */
+    template <class D, class DI, class VI>
+    HWY_INLINE void UpdateStages (D d, DI di, LineLanes::State& s, size_t k, int v, VI& run)
     {
+        const auto interval = hn::Set (di, ModulatedAllpass::kUpdateInterval);
         const auto counter = hn::Load (di, s.counter[k].data() + v);
         const auto dueI = hn::Gt (counter, hn::Set (di, ModulatedAllpass::kUpdateInterval - 1)); // at 8 or more
+        run = hn::Min (run, hn::IfThenElse (dueI, interval, hn::Sub (interval, counter)));
         if (hn::AllFalse (di, dueI))
             return;
         const auto due = hn::RebindMask (d, dueI);
@@ -201,26 +210,14 @@ namespace HWY_NAMESPACE
         const hn::RebindToSigned<decltype (d)> di;
         const int step = static_cast<int> (hn::Lanes (d));
         const int padded = (s.lanes + step - 1) / step * step;
-        for (int v = 0; v < padded; v += step)
-        {
-            UpdateDelays (d, di, s, v);
-            for (size_t k = 0; k < static_cast<size_t> (s.stages); ++k)
-                UpdateStages (d, di, s, k, v);
-        }
-
         // The samples until the nearest next update, for all lanes at once (padding lanes
         // never fall due, so they never shorten the run).
-        const auto interval = hn::Set (di, ModulatedAllpass::kUpdateInterval);
         auto run = hn::Set (di, limit);
         for (int v = 0; v < padded; v += step)
         {
-            const auto delayCounter = hn::Load (di, s.delayCounter.data() + v);
-            // A delay past its update never updates again.
-            const auto delayLeft =
-                hn::IfThenElse (hn::Lt (delayCounter, interval), hn::Sub (interval, delayCounter), run);
-            run = hn::Min (run, delayLeft);
+            UpdateDelays (d, di, s, v, run);
             for (size_t k = 0; k < static_cast<size_t> (s.stages); ++k)
-                run = hn::Min (run, hn::Sub (interval, hn::Load (di, s.counter[k].data() + v)));
+                UpdateStages (d, di, s, k, v, run);
         }
         return static_cast<int> (hn::GetLane (hn::MinOfLanes (di, run)));
     }
