@@ -101,14 +101,21 @@ void ModulatedAllpass::RunUnwrapped (const double* input, double* out, int count
     const double* readA = delayBuffer + tapA;
     const double* readB = delayBuffer + tapB;
     double* write = delayBuffer + writeIndex;
-    for (int i = 0; i < count; ++i)
-    {
-        const double r = readA[i] * gainA + readB[i] * gainB;
-        const double v = feedback * r + input[i];
-        write[i] = v;
-        out[i] = r - v * feedback;
-    }
+    if (std::min (delayA, delayB) >= count)
+        RunApart (readA, readB, write, input, out, count);
+    else
+        for (int i = 0; i < count; ++i)
+            out[i] = Step (readA[i], readB[i], input[i], write[i]);
     writeIndex += count;
+}
+
+void ModulatedAllpass::RunApart (const double* __restrict readA, const double* __restrict readB,
+                                 double* __restrict write, const double* __restrict input, double* __restrict out,
+                                 int count) const noexcept
+{
+    // No read reaches a slot written in the run, so the samples go through side by side.
+    for (int i = 0; i < count; ++i)
+        out[i] = Step (readA[i], readB[i], input[i], write[i]);
 }
 
 void ModulatedAllpass::ProcessPlain (const double* input, int n) noexcept

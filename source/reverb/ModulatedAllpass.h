@@ -107,9 +107,22 @@ private:
         return position < 0 ? position + bufferSize : position;
     }
 
+    /** One interpolated sample from tap values a and b and input x: the ring value goes to
+        written, the output is returned. */
+    double Step (double a, double b, double x, double& written) const noexcept
+    {
+        const double r = a * gainA + b * gainB;
+        written = feedback * r + x;
+        return r - written * feedback;
+    }
+
     void NoteDemand() noexcept;
     /** count interpolated samples with no position reaching the ring's end. */
     void RunUnwrapped (const double* input, double* out, int count, int tapA, int tapB) noexcept;
+    /** RunUnwrapped's samples where both taps are at least count samples behind the write
+        position: the reads and the writes never meet. */
+    void RunApart (const double* __restrict readA, const double* __restrict readB, double* __restrict write,
+                   const double* __restrict input, double* __restrict out, int count) const noexcept;
 
     int plainDelay = 100; // sampleDelay held inside the ring
     int requiredSize = 0;

@@ -274,8 +274,16 @@ TEST_F (Primitives, MultitapSumsEveryTapOfTheTrueHistoryBitForBit)
 TEST_F (Primitives, ModulatedAllpassBlocksMatchSampleBySampleAcrossRingWraps)
 {
     // A short ring wraps every few runs; blocks of odd lengths start runs anywhere in the ring.
-    for (const bool interpolated : { true, false })
+    // A delay of 3 +- 1.5 samples reads slots written earlier in the same run.
+    struct Case
     {
+        bool interpolated;
+        int delay;
+        double depth;
+    };
+    for (const auto c : { Case { true, 20, 6.5 }, Case { false, 20, 6.5 }, Case { true, 3, 1.5 } })
+    {
+        const bool interpolated = c.interpolated;
         constexpr int kRing = 53, kOut = 64;
         SampleArena arena (2 * (kRing + kOut));
         ModulatedAllpass blocks, samples;
@@ -286,8 +294,8 @@ TEST_F (Primitives, ModulatedAllpassBlocksMatchSampleBySampleAcrossRingWraps)
             stage->interpolationEnabled = interpolated;
             stage->modulationEnabled = true;
             stage->feedback = 0.6;
-            stage->SetSampleDelay (20);
-            stage->SetModAmount (6.5);
+            stage->SetSampleDelay (c.delay);
+            stage->SetModAmount (c.depth);
             stage->modRate = 0.003;
             stage->UpdateModulation();
         }
@@ -299,7 +307,8 @@ TEST_F (Primitives, ModulatedAllpassBlocksMatchSampleBySampleAcrossRingWraps)
             blocks.ProcessWithMod (input.data(), n);
             for (int i = 0; i < n; ++i)
                 ASSERT_EQ (blocks.output[i], samples.ProcessSampleWithMod (input[static_cast<size_t> (i)]))
-                    << (interpolated ? "interpolated" : "plain") << ", sample " << i << " of a block of " << n;
+                    << (interpolated ? "interpolated" : "plain") << ", delay " << c.delay << ", sample " << i
+                    << " of a block of " << n;
         }
         EXPECT_EQ (blocks.writeIndex, samples.writeIndex);
     }
