@@ -533,6 +533,61 @@ namespace HWY_NAMESPACE
         s.delayReadB[l] = MovedOn (s.delayReadB[l], count, size);
     }
 
+    /** One square block of whole registers, from rows of from (stride fromStride) into rows
+        of to (stride toStride). */
+    template <class D>
+    HWY_INLINE void TransposeBlock (D d, const double* from, size_t fromStride, double* to, size_t toStride)
+    {
+        constexpr size_t kStep = hn::MaxLanes (D());
+#if HWY_TARGET != HWY_SCALAR // one lane: no shuffles
+        if constexpr (kStep == 4)
+        {
+            const auto r0 = hn::Load (d, from), r1 = hn::Load (d, from + fromStride);
+            const auto r2 = hn::Load (d, from + 2 * fromStride), r3 = hn::Load (d, from + 3 * fromStride);
+            const auto t0 = hn::InterleaveLower (d, r0, r1), t1 = hn::InterleaveUpper (d, r0, r1);
+            const auto t2 = hn::InterleaveLower (d, r2, r3), t3 = hn::InterleaveUpper (d, r2, r3);
+            hn::Store (hn::ConcatLowerLower (d, t2, t0), d, to);
+            hn::Store (hn::ConcatLowerLower (d, t3, t1), d, to + toStride);
+            hn::Store (hn::ConcatUpperUpper (d, t2, t0), d, to + 2 * toStride);
+            hn::Store (hn::ConcatUpperUpper (d, t3, t1), d, to + 3 * toStride);
+        }
+        else if constexpr (kStep == 2)
+        {
+            const auto r0 = hn::Load (d, from), r1 = hn::Load (d, from + fromStride);
+            hn::Store (hn::InterleaveLower (d, r0, r1), d, to);
+            hn::Store (hn::InterleaveUpper (d, r0, r1), d, to + toStride);
+        }
+        else
+#endif
+        {
+            for (size_t i = 0; i < kStep; ++i)
+                for (size_t j = 0; j < kStep; ++j)
+                    to[j * toStride + i] = from[i * fromStride + j];
+        }
+    }
+
+    /** to[j][i] = from[i][j] for height rows and width columns; whole registers where both
+        are multiples of the register width (rows aligned), element by element otherwise. */
+    template <class D>
+    HWY_INLINE void Transpose (D d, const double* from, size_t fromStride, double* to, size_t toStride, int height,
+                               int width)
+    {
+        const int step = static_cast<int> (hn::MaxLanes (D()));
+        if (height % step == 0 && width % step == 0)
+        {
+            for (int i = 0; i < height; i += step)
+                for (int j = 0; j < width; j += step)
+                    TransposeBlock (d, from + static_cast<size_t> (i) * fromStride + static_cast<size_t> (j),
+                                    fromStride, to + static_cast<size_t> (j) * toStride + static_cast<size_t> (i),
+                                    toStride);
+            return;
+        }
+        for (int i = 0; i < height; ++i)
+            for (int j = 0; j < width; ++j)
+                to[static_cast<size_t> (j) * toStride + static_cast<size_t> (i)] =
+                    from[static_cast<size_t> (i) * fromStride + static_cast<size_t> (j)];
+    }
+
     /** count (<= kRun) samples of every lane along time, starting at sample start of u; the
         delays' taps must read older samples only (DelaysReadOlderSamples). */
     void RunAlongTime (LineLanes::State& s, const double* u, int start, int count)
@@ -558,13 +613,9 @@ namespace HWY_NAMESPACE
             for (size_t k = 0; k < static_cast<size_t> (s.stages); ++k)
                 RunStageWrapped (s, plan, k, l, count, rows[l]);
         }
-        for (int j = 0; j < count; ++j)
-        {
-            for (int l = 0; l < s.lanes; ++l)
-                columns[j][l] = rows[l][j];
-            for (int l = s.lanes; l < padded; ++l)
-                columns[j][l] = 0.0; // padding lanes stay silent
-        }
+        for (int l = s.lanes; l < padded; ++l)
+            std::fill (rows[l], rows[l] + kRun, 0.0); // padding lanes stay silent
+        Transpose (d, rows[0], kRun, columns[0], LineLanes::kMaxLanes, padded, count);
 
         // Sample by sample across the lanes: the delay's input from the last feedback value,
         // then the filters give the next one. The inputs go back into the rows.
@@ -579,12 +630,9 @@ namespace HWY_NAMESPACE
                 Filter (d, s, v, z);
             }
         }
+        Transpose (d, columns[0], LineLanes::kMaxLanes, rows[0], kRun, count, padded);
         for (size_t l = 0; l < static_cast<size_t> (s.lanes); ++l)
-        {
-            for (int j = 0; j < count; ++j)
-                rows[l][j] = columns[j][l];
             WriteDelay (d, s, l, count, rows[l]);
-        }
     }
 
     /** Where in the arena a ring of size samples at start is kAhead samples past position
