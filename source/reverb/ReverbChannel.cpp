@@ -373,9 +373,14 @@ void ReverbChannel::Process (const double* input, int n) noexcept
                 line.ProcessSample (tempBuffer[i], i);
         }
 
-    // Line by line over the block: each sample still sums the lines from the first on, from 0.
-    std::fill (tempBuffer, tempBuffer + n, 0.0);
-    for (int m = 0; m < lineCount; ++m)
+    // Line by line over the block: each sample still sums the lines from the first on, from 0
+    // (0 + the first line, not the first line itself: a -0 sums to +0).
+    if (lineCount > 0)
+        for (int i = 0; i < n; ++i)
+            tempBuffer[i] = 0.0 + lines[0].output[i];
+    else
+        std::fill (tempBuffer, tempBuffer + n, 0.0);
+    for (int m = 1; m < lineCount; ++m)
     {
         const double* lineOutput = lines[static_cast<size_t> (m)].output;
         for (int i = 0; i < n; ++i)
@@ -383,11 +388,8 @@ void ReverbChannel::Process (const double* input, int n) noexcept
     }
     const double lateScale = 1.0 / std::sqrt (static_cast<double> (lineCount));
     for (int i = 0; i < n; ++i)
-        tempBuffer[i] *= lateScale;
-
-    for (int i = 0; i < n; ++i)
-        outputBuffer[i] =
-            dryOut * input[i] + predelayOut * preDelay.output[i] + earlyOut * early[i] + mainOut * tempBuffer[i];
+        outputBuffer[i] = dryOut * input[i] + predelayOut * preDelay.output[i] + earlyOut * early[i]
+                          + mainOut * (tempBuffer[i] * lateScale);
 }
 
 void ReverbChannel::ClearBuffers() noexcept
