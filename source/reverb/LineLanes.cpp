@@ -366,14 +366,21 @@ namespace HWY_NAMESPACE
     /** True when every live lane's delay taps lie at least count samples behind its write. */
     bool DelaysReadOlderSamples (const LineLanes::State& s, int count)
     {
-        for (size_t l = 0; l < static_cast<size_t> (s.lanes); ++l)
+        const hn::ScalableTag<int64_t> di;
+        const int step = static_cast<int> (hn::Lanes (di));
+        const int padded = (s.lanes + step - 1) / step * step;
+        const auto run = hn::Set (di, count);
+        for (int v = 0; v < padded; v += step)
         {
-            const auto behind = [&] (int64_t read)
-            {
-                const auto distance = s.delayWrite[l] - read;
-                return distance < 0 ? distance + s.delaySize[l] : distance;
-            };
-            if (behind (s.delayReadA[l]) < count || behind (s.delayReadB[l]) < count)
+            // The padding lanes' taps sit on their write position, so they are left out.
+            const auto live = hn::FirstN (di, static_cast<size_t> (s.lanes - v));
+            const auto write = hn::Load (di, s.delayWrite.data() + v);
+            const auto size = hn::Load (di, s.delaySize.data() + v);
+            // write - read, wrapped: how far each tap is behind the write position.
+            const auto behindA = Behind (di, write, hn::Load (di, s.delayReadA.data() + v), size);
+            const auto behindB = Behind (di, write, hn::Load (di, s.delayReadB.data() + v), size);
+            const auto tooClose = hn::Or (hn::Lt (behindA, run), hn::Lt (behindB, run));
+            if (! hn::AllFalse (di, hn::And (tooClose, live)))
                 return false;
         }
         return true;
