@@ -117,15 +117,17 @@ const std::vector<Scenario>& scenarios()
         kickOff.seconds = 4;
         all.push_back (kickOff);
 
-        // The default preset at another rate, cut into awkward blocks, with the touch, the echo
-        // fading out and back in and the output level moving.
+        // The default preset at another rate, cut into awkward blocks, with the echo's heads
+        // crossfading, the touch, the echo fading out and back in and the output level moving.
         Scenario oddBlocks;
         oddBlocks.name = "kick-off-44k-odd-blocks";
         oddBlocks.rate = r44;
         oddBlocks.maxBlock = 256;
         oddBlocks.blockSizes = { 256, 1, 37, 0, 200, 600, 15, 16 };
-        oddBlocks.changes = { { seconds (1.2, r44), "save", 40.0f },
+        oddBlocks.changes = { { seconds (0.6, r44), "keeperPos", 90.0f },
+                              { seconds (1.2, r44), "save", 40.0f },
                               { seconds (2.0, r44), "save", 80.0f },
+                              { seconds (2.3, r44), "keeperPos", 20.0f },
                               { seconds (2.5, r44), "outputLevel", -3.0f } };
         all.push_back (oddBlocks);
 
@@ -176,6 +178,7 @@ const std::vector<Scenario>& scenarios()
             { seconds (2.5, r48), "save", 60.0f },
             { seconds (3.0, r48), "shimmerPitch", 0.0f },
             { seconds (3.0, r48), "lfoWave", 2.0f },
+            { seconds (3.2, r48), "saveTime", 450.0f },
             { seconds (3.3, r48), "outputLevel", 0.0f },
         };
         all.push_back (busy);
