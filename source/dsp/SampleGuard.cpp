@@ -34,4 +34,22 @@ void SampleGuard::guard (float& left, float& right, float mix) noexcept
     left = bounded (left);
     right = bounded (right);
 }
+
+void SampleGuard::guardBlock (float* left, float* right, int numSamples, float mix) noexcept
+{
+    if (mix <= 0.0f)
+    {
+        if (numSamples > 0)
+            badSampleCount = 0;
+        return;
+    }
+    int count = badSampleCount;
+    for (int i = 0; i < numSamples; ++i)
+    {
+        count = isBroken (left[i]) || isBroken (right[i]) ? count + 1 : 0;
+        left[i] = bounded (left[i]);
+        right[i] = bounded (right[i]);
+    }
+    badSampleCount = count;
+}
 } // namespace selmo
