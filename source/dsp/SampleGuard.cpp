@@ -43,13 +43,18 @@ void SampleGuard::guardBlock (float* left, float* right, int numSamples, float m
             badSampleCount = 0;
         return;
     }
-    int count = badSampleCount;
+
+    // The count only depends on the run of broken frames at the block's end: found from the
+    // back, it usually takes one look, and the bounding below has no sample depending on another.
+    int lastGood = numSamples - 1;
+    while (lastGood >= 0 && (isBroken (left[lastGood]) || isBroken (right[lastGood])))
+        --lastGood;
+    badSampleCount = lastGood < 0 ? badSampleCount + numSamples : numSamples - 1 - lastGood;
+
     for (int i = 0; i < numSamples; ++i)
     {
-        count = isBroken (left[i]) || isBroken (right[i]) ? count + 1 : 0;
         left[i] = bounded (left[i]);
         right[i] = bounded (right[i]);
     }
-    badSampleCount = count;
 }
 } // namespace selmo
