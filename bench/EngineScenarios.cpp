@@ -1,6 +1,6 @@
 #include "EngineScenarios.h"
 
-#include "PresetData.h"
+#include "../tests/support/EngineSettings.h"
 
 #include <cmath>
 
@@ -8,19 +8,10 @@ namespace engine_scenarios
 {
 void setParameter (SelmoProcessor& processor, const char* id, float realValue)
 {
-    if (auto* parameter = processor.apvts.getParameter (id))
-        parameter->setValueNotifyingHost (parameter->convertTo0to1 (realValue));
+    selmo::test::setParameterValue (processor, id, realValue);
 }
 
-void loadKickOff (SelmoProcessor& processor)
-{
-    int size = 0;
-    const auto* data = PresetData::getNamedResource ("KickOff_xml", size);
-    if (data == nullptr)
-        return;
-    if (auto xml = juce::parseXML (juce::String::fromUTF8 (data, size)))
-        processor.applyStateXml (*xml);
-}
+void loadKickOff (SelmoProcessor& processor) { selmo::test::loadKickOffPreset (processor); }
 
 juce::AudioBuffer<float> drumLoop (int numSamples)
 {

@@ -51,7 +51,12 @@ if (CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
     file (GLOB SELMO_ENGINE_SOURCES CONFIGURE_DEPENDS
         "${CMAKE_SOURCE_DIR}/source/dsp/*.cpp"
         "${CMAKE_SOURCE_DIR}/source/processor/*.cpp")
-    set_source_files_properties (${SELMO_ENGINE_SOURCES} PROPERTIES COMPILE_OPTIONS "-fno-semantic-interposition;-flto=auto;-ffat-lto-objects")
+    # Floating-point operations never trap here (nobody reads the exception flags), which
+    # lets GCC turn per-sample compares into selects and run such loops on several samples
+    # at once; every operation still rounds as written, and a * b + c is never fused, so the
+    # output is the same to the bit on every machine and instruction set.
+    set_source_files_properties (${SELMO_ENGINE_SOURCES} PROPERTIES COMPILE_OPTIONS
+        "-fno-semantic-interposition;-flto=auto;-ffat-lto-objects;-fno-trapping-math;-ffp-contract=off")
 endif()
 
 target_link_libraries (selmo_core

@@ -45,7 +45,234 @@ namespace
     float ringValue (float x) noexcept { return finiteClamped (x, kRingLimit); }
 
     float sendValue (float x) noexcept { return finiteClamped (x, kSendLimit); }
+
+    /** Where `delay` samples behind the write position falls in the ring, 0 ≤ r < size. */
+    double wrappedReadPosition (float delay, int writeIndex, int size) noexcept
+    {
+        // Any delay lands inside the ring: it is limited to the ring's length before it is wrapped once.
+        double d = delay;
+        if (! (d >= 0.0))
+            d = 0.0; // also a not-a-number delay
+        else if (d > (double) size - 1.0)
+            d = (double) size - 1.0;
+        const double r = (double) writeIndex - d;
+        return r < 0.0 ? r + (double) size : r;
+    }
+
+    /** A read position split into its sample and the fraction towards the next one. */
+    struct ReadPoint
+    {
+        int index = 0, next = 0;
+        float fraction = 0.0f;
+
+        static ReadPoint at (double position, int size) noexcept
+        {
+            int n = (int) position;
+            const auto f = (float) (position - (double) n);
+            if (n >= size)
+                n -= size;
+            return { n, n + 1 == size ? 0 : n + 1, f };
+        }
+
+        /** The same delay one sample later. The position moves by exactly one sample (all of
+            it is exact in double), so the fraction stays and only the indices move on. */
+        void step (int size) noexcept
+        {
+            index = next;
+            next = next + 1 == size ? 0 : next + 1;
+        }
+
+        float read (const float* ring) const noexcept
+        {
+            return (1.0f - fraction) * ring[index] + fraction * ring[next];
+        }
+    };
+
+    float hermiteAt (const float* ring, int size, double position) noexcept
+    {
+        const auto point = ReadPoint::at (position, size);
+        return MicroDoppler::catmullRom (ring, size, point.index, point.fraction);
+    }
 } // namespace
+
+/** One block of the echo: the block's settings as constants and the voice in locals, so
+    that nothing a ring write could touch has to be read back from memory. */
+class DeflectionEcho::BlockRun
+{
+public:
+    explicit BlockRun (DeflectionEcho& echo) noexcept
+        : ringL (echo.ringL.data())
+        , ringR (echo.ringR.data())
+        , size (echo.size)
+        , c (echo.paramSmoothing)
+        , crossfadeStep (echo.crossfadeStep)
+        , levelTarget (echo.levelTarget)
+        , feedbackTarget (echo.feedbackTarget)
+        , lowPassTarget (echo.lowPassTarget)
+        , highPassTarget (echo.highPassTarget)
+        , crossFeedTarget (echo.crossFeedTarget)
+        , pitchRatioTarget (echo.pitchRatioTarget)
+        , grainLength (echo.grainLength)
+        , width (echo.stereoWidth)
+        , trim (echo.widthTrim)
+        , delayA (std::clamp (echo.headDelay[echo.activeHead], 1.0f, echo.maxHeadDelay))
+        , delayB (std::clamp (echo.headDelay[1 - echo.activeHead], 1.0f, echo.maxHeadDelay))
+        , v (echo.voice)
+        , pointA (pointFor (delayA))
+        , pointB (pointFor (delayB))
+    {
+    }
+
+    const Voice& voice() const noexcept { return v; }
+
+    /** One frame at flight position t (−1 when idle): the echo added in place, its sends returned. */
+    Sends sample (float& left, float& right, float t) noexcept
+    {
+        const bool flying = t >= 0.0f;
+        const float sampleLevelTarget = flying ? levelTarget : 0.0f;
+        const float sampleFeedbackTarget = flying ? feedbackTarget : 0.0f;
+        if (v.level <= kSilent && sampleLevelTarget <= kSilent)
+        {
+            runIdle (left, right);
+            return {};
+        }
+        return runFull (left, right, sampleLevelTarget, sampleFeedbackTarget);
+    }
+
+private:
+    ReadPoint pointFor (float delay) const noexcept
+    {
+        return ReadPoint::at (wrappedReadPosition (delay, v.writeIndex, size), size);
+    }
+
+    void runIdle (float left, float right) noexcept
+    {
+        // The ring keeps recording while the echo is silent, and the filters stay warm.
+        ringL[v.writeIndex] = ringValue (left);
+        ringR[v.writeIndex] = ringValue (right);
+        toneFilter (0, pointA.read (ringL));
+        toneFilter (1, pointA.read (ringR));
+        advance();
+    }
+
+    Sends runFull (float& left, float& right, float sampleLevelTarget, float sampleFeedbackTarget) noexcept
+    {
+        v.level += c * (sampleLevelTarget - v.level);
+        v.feedback += c * (sampleFeedbackTarget - v.feedback);
+        v.lowPassCoef += c * (lowPassTarget - v.lowPassCoef);
+        v.highPassCoef += c * (highPassTarget - v.highPassCoef);
+        v.crossFeedAmount += c * (crossFeedTarget - v.crossFeedAmount);
+        v.pitchRatio += c * (pitchRatioTarget - v.pitchRatio);
+        v.crossfade = std::min (1.0f, v.crossfade + crossfadeStep);
+
+        float echo[2];
+        readEcho (echo);
+        const Sends sends { sendValue (echo[0]), sendValue (echo[1]) };
+
+        toneFilter (0, echo[0]);
+        toneFilter (1, echo[1]);
+        const float yL = filtered (0);
+        const float yR = filtered (1);
+
+        const float q = v.crossFeedAmount;
+        const float fL = ((1.0f - q) * yL + q * yR) * v.feedback;
+        const float fR = ((1.0f - q) * yR + q * yL) * v.feedback;
+        ringL[v.writeIndex] = ringValue (left + softClip (std::clamp (fL, -kFeedbackLimit, kFeedbackLimit)));
+        ringR[v.writeIndex] = ringValue (right + softClip (std::clamp (fR, -kFeedbackLimit, kFeedbackLimit)));
+        advance();
+
+        const float mid = 0.5f * (yL + yR);
+        const float side = 0.5f * (yL - yR) * width;
+        left += v.level * trim * (mid + side);
+        right += v.level * trim * (mid - side);
+        return sends;
+    }
+
+    void readEcho (float (&echo)[2]) noexcept
+    {
+        if (std::abs (v.pitchRatio - 1.0f) > kShimmerOn)
+        {
+            // Only the active head is read while the grains run.
+            readShimmer (echo);
+            advanceGrainPhase();
+        }
+        else if (v.crossfade >= 1.0f)
+        {
+            echo[0] = pointA.read (ringL);
+            echo[1] = pointA.read (ringR);
+        }
+        else
+        {
+            // Equal-power crossfade from the old head to the new one.
+            const float gA = std::sin (v.crossfade * 0.5f * kPi);
+            const float gB = std::cos (v.crossfade * 0.5f * kPi);
+            echo[0] = gA * pointA.read (ringL) + gB * pointB.read (ringL);
+            echo[1] = gA * pointA.read (ringR) + gB * pointB.read (ringR);
+        }
+    }
+
+    void readShimmer (float (&echo)[2]) const noexcept
+    {
+        // Three grains a third of a grain apart; their windows are shared by both channels.
+        const float third = grainLength / (float) kNumGrains;
+        float sumL = 0.0f, sumR = 0.0f, weights = 0.0f;
+        for (int k = 0; k < kNumGrains; ++k)
+        {
+            float p = v.grainPhase + (float) k * third;
+            if (p >= grainLength)
+                p -= grainLength;
+            const float w = 0.5f - 0.5f * std::cos (kTwoPi * p / grainLength);
+            const double position = wrappedReadPosition (delayA + p, v.writeIndex, size);
+            sumL += w * hermiteAt (ringL, size, position);
+            sumR += w * hermiteAt (ringR, size, position);
+            weights += w;
+        }
+        echo[0] = weights > kMinWindowSum ? sumL / weights : 0.0f;
+        echo[1] = weights > kMinWindowSum ? sumR / weights : 0.0f;
+    }
+
+    void advanceGrainPhase() noexcept
+    {
+        // The grain delay shrinks by (ratio − 1) samples per sample, so the grains play
+        // back `pitchRatio` times faster than they were written.
+        float phase = std::fmod (v.grainPhase + (1.0f - v.pitchRatio), grainLength);
+        if (phase < 0.0f)
+            phase += grainLength;
+        v.grainPhase = phase < grainLength ? phase : 0.0f;
+    }
+
+    void toneFilter (int channel, float input) noexcept
+    {
+        v.lowPassState[channel] = (1.0f - v.lowPassCoef) * input + v.lowPassCoef * v.lowPassState[channel];
+        if (v.highPassCoef > kFilterOn)
+            v.highPassState[channel] =
+                (1.0f - v.highPassCoef) * v.lowPassState[channel] + v.highPassCoef * v.highPassState[channel];
+    }
+
+    float filtered (int channel) const noexcept
+    {
+        return v.highPassCoef > kFilterOn ? v.lowPassState[channel] - v.highPassState[channel]
+                                          : v.lowPassState[channel];
+    }
+
+    void advance() noexcept
+    {
+        if (++v.writeIndex >= size)
+            v.writeIndex = 0;
+        pointA.step (size);
+        pointB.step (size);
+    }
+
+    float* const ringL;
+    float* const ringR;
+    const int size;
+    const float c, crossfadeStep;
+    const float levelTarget, feedbackTarget, lowPassTarget, highPassTarget, crossFeedTarget, pitchRatioTarget;
+    const float grainLength, width, trim;
+    const float delayA, delayB; // the active head and the one fading out, both held for the block
+    Voice v;
+    ReadPoint pointA, pointB;
+};
 
 void DeflectionEcho::prepare (double newSampleRate)
 {
@@ -60,24 +287,20 @@ void DeflectionEcho::prepare (double newSampleRate)
     size = (int) maxHeadDelay + (int) std::ceil (grainLength) + kRingGuard;
     ringL.assign ((size_t) size, 0.0f);
     ringR.assign ((size_t) size, 0.0f);
-    writeIndex = 0;
 
     paramSmoothing = 1.0f - std::exp (-1.0f / (kSmoothingSeconds * sf));
     headDelay[0] = headDelay[1] = kStartSeconds * sf;
     activeHead = 0;
-    crossfade = 1.0f;
     crossfadeStep = 1.0f / (kCrossfadeSeconds * sf);
     headSwitchThreshold = kSwitchSeconds * sf;
 
     profile = keeperProfileFor ((int) Keeper::classic);
-    lowPassCoef = lowPassTarget = poleFor (profile.toneHz, sf);
-    level = levelTarget = feedback = feedbackTarget = 0.0f;
-    highPassCoef = highPassTarget = crossFeedAmount = crossFeedTarget = 0.0f;
-    pitchRatio = pitchRatioTarget = 1.0f;
+    voice = {};
+    voice.lowPassCoef = lowPassTarget = poleFor (profile.toneHz, sf);
+    levelTarget = feedbackTarget = highPassTarget = crossFeedTarget = 0.0f;
+    pitchRatioTarget = 1.0f;
     shimmerSemitones = 0.0f;
     stereoWidth = widthTrim = 1.0f;
-    lowPassState[0] = lowPassState[1] = highPassState[0] = highPassState[1] = 0.0f;
-    grainPhase = 0.0f;
     resetRequested.store (false);
 }
 
@@ -85,10 +308,10 @@ void DeflectionEcho::reset() noexcept
 {
     std::fill (ringL.begin(), ringL.end(), 0.0f);
     std::fill (ringR.begin(), ringR.end(), 0.0f);
-    writeIndex = 0;
-    lowPassState[0] = lowPassState[1] = highPassState[0] = highPassState[1] = 0.0f;
+    voice.writeIndex = 0;
+    voice.lowPassState[0] = voice.lowPassState[1] = voice.highPassState[0] = voice.highPassState[1] = 0.0f;
     headDelay[1 - activeHead] = headDelay[activeHead];
-    crossfade = 1.0f;
+    voice.crossfade = 1.0f;
 }
 
 void DeflectionEcho::setBlockSettings (const Settings& s) noexcept
@@ -101,14 +324,14 @@ void DeflectionEcho::setBlockSettings (const Settings& s) noexcept
 
     // A time change waits for a running crossfade; small ones keep the head.
     const float d = s.timeSeconds * sf;
-    if (crossfade >= 1.0f && std::isfinite (d))
+    if (voice.crossfade >= 1.0f && std::isfinite (d))
     {
         const float target = std::clamp (d, 1.0f, maxHeadDelay);
         if (std::abs (target - headDelay[activeHead]) > headSwitchThreshold)
         {
             activeHead = 1 - activeHead;
             headDelay[activeHead] = target;
-            crossfade = 0.0f;
+            voice.crossfade = 0.0f;
         }
     }
 
@@ -122,175 +345,29 @@ void DeflectionEcho::setBlockSettings (const Settings& s) noexcept
 }
 
 //==============================================================================
-double DeflectionEcho::wrappedReadPosition (float delay) const noexcept
-{
-    // Any delay lands inside the ring: it is limited to the ring's length before it is wrapped once.
-    double d = delay;
-    if (! (d >= 0.0))
-        d = 0.0; // also a not-a-number delay
-    else if (d > (double) size - 1.0)
-        d = (double) size - 1.0;
-    const double r = (double) writeIndex - d;
-    return r < 0.0 ? r + (double) size : r;
-}
-
-DeflectionEcho::ReadPoint DeflectionEcho::readPointFor (float delay) const noexcept
-{
-    const double r = wrappedReadPosition (delay);
-    int n = (int) r;
-    const auto f = (float) (r - (double) n);
-    if (n >= size)
-        n -= size;
-    return { n, n + 1 == size ? 0 : n + 1, f };
-}
-
-float DeflectionEcho::readLinear (const std::vector<float>& ring, ReadPoint point) noexcept
-{
-    return (1.0f - point.fraction) * ring[(size_t) point.index] + point.fraction * ring[(size_t) point.next];
-}
-
 float DeflectionEcho::readHermite (int channel, float delay) const noexcept
 {
-    const double r = wrappedReadPosition (delay);
-    int n = (int) r;
-    const auto f = (float) (r - (double) n);
-    if (n >= size)
-        n -= size;
     const auto& ring = channel == 0 ? ringL : ringR;
-    return MicroDoppler::catmullRom (ring.data(), size, n, f);
+    return hermiteAt (ring.data(), size, wrappedReadPosition (delay, voice.writeIndex, size));
 }
 
-void DeflectionEcho::readShimmer (float delay, float& left, float& right) const noexcept
+void DeflectionEcho::processBlock (float* left, float* right, const float* positions, float* sendLeft, float* sendRight,
+                                   int numSamples) noexcept
 {
-    // Three grains a third of a grain apart; their windows are shared by both channels.
-    const float third = grainLength / (float) kNumGrains;
-    float sumL = 0.0f, sumR = 0.0f, weights = 0.0f;
-    for (int k = 0; k < kNumGrains; ++k)
+    BlockRun run (*this);
+    for (int i = 0; i < numSamples; ++i)
     {
-        float p = grainPhase + (float) k * third;
-        if (p >= grainLength)
-            p -= grainLength;
-        const float w = 0.5f - 0.5f * std::cos (kTwoPi * p / grainLength);
-        sumL += w * readHermite (0, delay + p);
-        sumR += w * readHermite (1, delay + p);
-        weights += w;
+        const auto sends = run.sample (left[i], right[i], positions[i]);
+        sendLeft[i] = sends.left;
+        sendRight[i] = sends.right;
     }
-    left = weights > kMinWindowSum ? sumL / weights : 0.0f;
-    right = weights > kMinWindowSum ? sumR / weights : 0.0f;
-}
-
-void DeflectionEcho::advanceGrainPhase() noexcept
-{
-    // The grain delay shrinks by (ratio − 1) samples per sample, so the grains play
-    // back `pitchRatio` times faster than they were written.
-    grainPhase += 1.0f - pitchRatio;
-    grainPhase = std::fmod (grainPhase, grainLength);
-    if (grainPhase < 0.0f)
-        grainPhase += grainLength;
-    if (! (grainPhase < grainLength))
-        grainPhase = 0.0f;
-}
-
-void DeflectionEcho::toneFilter (int channel, float input) noexcept
-{
-    lowPassState[channel] = (1.0f - lowPassCoef) * input + lowPassCoef * lowPassState[channel];
-    if (highPassCoef > kFilterOn)
-        highPassState[channel] = (1.0f - highPassCoef) * lowPassState[channel] + highPassCoef * highPassState[channel];
-}
-
-float DeflectionEcho::filtered (int channel) const noexcept
-{
-    return highPassCoef > kFilterOn ? lowPassState[channel] - highPassState[channel] : lowPassState[channel];
-}
-
-void DeflectionEcho::writeAndAdvance (float left, float right) noexcept
-{
-    ringL[(size_t) writeIndex] = ringValue (left);
-    ringR[(size_t) writeIndex] = ringValue (right);
-    if (++writeIndex >= size)
-        writeIndex = 0;
-}
-
-void DeflectionEcho::runIdlePath (float left, float right) noexcept
-{
-    // The ring keeps recording while the echo is silent, and the filters stay warm.
-    ringL[(size_t) writeIndex] = ringValue (left);
-    ringR[(size_t) writeIndex] = ringValue (right);
-    const float d = std::clamp (headDelay[activeHead], 1.0f, maxHeadDelay);
-    const auto point = readPointFor (d);
-    toneFilter (0, readLinear (ringL, point));
-    toneFilter (1, readLinear (ringR, point));
-    if (++writeIndex >= size)
-        writeIndex = 0;
+    voice = run.voice();
 }
 
 DeflectionEcho::Sends DeflectionEcho::processSample (float& left, float& right, float t) noexcept
 {
-    const bool flying = t >= 0.0f;
-    const float sampleLevelTarget = flying ? levelTarget : 0.0f;
-    const float sampleFeedbackTarget = flying ? feedbackTarget : 0.0f;
-
-    if (level <= kSilent && sampleLevelTarget <= kSilent)
-    {
-        runIdlePath (left, right);
-        return {};
-    }
-
-    const float c = paramSmoothing;
-    level += c * (sampleLevelTarget - level);
-    feedback += c * (sampleFeedbackTarget - feedback);
-    lowPassCoef += c * (lowPassTarget - lowPassCoef);
-    highPassCoef += c * (highPassTarget - highPassCoef);
-    crossFeedAmount += c * (crossFeedTarget - crossFeedAmount);
-    pitchRatio += c * (pitchRatioTarget - pitchRatio);
-
-    crossfade = std::min (1.0f, crossfade + crossfadeStep);
-    const float dA = std::clamp (headDelay[activeHead], 1.0f, maxHeadDelay);
-
-    float echo[2];
-    if (std::abs (pitchRatio - 1.0f) > kShimmerOn)
-    {
-        // Only the active head is read while the grains run.
-        readShimmer (dA, echo[0], echo[1]);
-        advanceGrainPhase();
-    }
-    else if (crossfade >= 1.0f)
-    {
-        const auto point = readPointFor (dA);
-        echo[0] = readLinear (ringL, point);
-        echo[1] = readLinear (ringR, point);
-    }
-    else
-    {
-        // Equal-power crossfade from the old head to the new one.
-        const float dB = std::clamp (headDelay[1 - activeHead], 1.0f, maxHeadDelay);
-        const float gA = std::sin (crossfade * 0.5f * kPi);
-        const float gB = std::cos (crossfade * 0.5f * kPi);
-        const auto pointA = readPointFor (dA);
-        const auto pointB = readPointFor (dB);
-        echo[0] = gA * readLinear (ringL, pointA) + gB * readLinear (ringL, pointB);
-        echo[1] = gA * readLinear (ringR, pointA) + gB * readLinear (ringR, pointB);
-    }
-
-    const Sends sends { sendValue (echo[0]), sendValue (echo[1]) };
-
-    toneFilter (0, echo[0]);
-    toneFilter (1, echo[1]);
-    const float yL = filtered (0);
-    const float yR = filtered (1);
-
-    const float q = crossFeedAmount;
-    const float fL = ((1.0f - q) * yL + q * yR) * feedback;
-    const float fR = ((1.0f - q) * yR + q * yL) * feedback;
-    writeAndAdvance (left + softClip (std::clamp (fL, -kFeedbackLimit, kFeedbackLimit)),
-                     right + softClip (std::clamp (fR, -kFeedbackLimit, kFeedbackLimit)));
-
-    const float w = stereoWidth;
-    const float trim = widthTrim;
-    const float mid = 0.5f * (yL + yR);
-    const float side = 0.5f * (yL - yR) * w;
-    left += level * trim * (mid + side);
-    right += level * trim * (mid - side);
+    Sends sends;
+    processBlock (&left, &right, &t, &sends.left, &sends.right, 1);
     return sends;
 }
 } // namespace selmo

@@ -55,8 +55,12 @@ public:
     /** Block settings: targets for the smoothed values and, unless a crossfade is running, the head switch. */
     void setBlockSettings (const Settings& settings) noexcept;
 
-    /** Adds the echo to the dry frame (dL, dR) in place, at flight position t (−1 when idle),
-        and returns the echo before its tone filters, for the reverb sends (finite, ±2). */
+    /** Adds the echo to a block of dry frames in place, at the flight positions (−1 where idle),
+        and writes the echo before its tone filters to the reverb sends (finite, ±2). */
+    void processBlock (float* left, float* right, const float* positions, float* sendLeft, float* sendRight,
+                       int numSamples) noexcept;
+
+    /** One frame of processBlock(): returns the frame's sends. */
     Sends processSample (float& left, float& right, float t) noexcept;
 
     /** Four-point Catmull-Rom read of a channel (0 left, 1 right), `delay` samples behind the write position. */
@@ -67,57 +71,55 @@ public:
     /** Delay of the head that is faded in, samples. */
     float getActiveHeadDelay() const noexcept { return headDelay[activeHead]; }
     /** True while the heads crossfade after a time change. */
-    bool isCrossfading() const noexcept { return crossfade < 1.0f; }
+    bool isCrossfading() const noexcept { return voice.crossfade < 1.0f; }
     /** Smoothed output level. */
-    float getLevel() const noexcept { return level; }
+    float getLevel() const noexcept { return voice.level; }
     /** The profile of the last block settings. */
     const KeeperProfile& getProfile() const noexcept { return profile; }
     /** Grain length of the pitch shifter, samples. */
     float getGrainLength() const noexcept { return grainLength; }
 
 private:
-    /** Where a delay reads in the rings: both channels share it. */
-    struct ReadPoint
+    /** What every sample changes. A block works on a copy of it in registers: the rings
+        are written through plain pointers, which could otherwise alias any member. */
+    struct Voice
     {
-        int index = 0, next = 0;
-        float fraction = 0.0f;
+        int writeIndex = 0;
+        float level = 0.0f;
+        float feedback = 0.0f;
+        float lowPassCoef = 0.0f;
+        float highPassCoef = 0.0f;
+        float crossFeedAmount = 0.0f;
+        float pitchRatio = 1.0f;
+        float crossfade = 1.0f; // 0..1; 1 = no crossfade running
+        float lowPassState[2] {};
+        float highPassState[2] {}; // the low-passed signal's slow part
+        float grainPhase = 0.0f; // 0 ≤ phase < grainLength
     };
 
-    ReadPoint readPointFor (float delay) const noexcept;
-    static float readLinear (const std::vector<float>& ring, ReadPoint point) noexcept;
-    void readShimmer (float delay, float& left, float& right) const noexcept;
-    void advanceGrainPhase() noexcept;
-    void runIdlePath (float left, float right) noexcept;
-    void toneFilter (int channel, float input) noexcept;
-    float filtered (int channel) const noexcept;
-    double wrappedReadPosition (float delay) const noexcept;
-    void writeAndAdvance (float left, float right) noexcept;
+    class BlockRun;
 
     double sampleRate = 44100.0;
     int size = 66150;
     float maxHeadDelay = 66150.0f; // longest head delay: 1.5 s, leaving room behind it for the grains
     std::vector<float> ringL, ringR;
-    int writeIndex = 0;
     float paramSmoothing = 0.0f;
     float headDelay[2] { 11025.0f, 11025.0f }; // 250 ms at 44.1 kHz
     int activeHead = 0;
-    float crossfade = 1.0f;
     float crossfadeStep = 0.0f;
     float headSwitchThreshold = 0.0f;
     KeeperProfile profile {};
-    float level = 0.0f, levelTarget = 0.0f;
-    float feedback = 0.0f, feedbackTarget = 0.0f;
-    float lowPassCoef = 0.0f, lowPassTarget = 0.0f;
-    float highPassCoef = 0.0f, highPassTarget = 0.0f;
-    float crossFeedAmount = 0.0f, crossFeedTarget = 0.0f;
-    float pitchRatio = 1.0f, pitchRatioTarget = 1.0f;
+    float levelTarget = 0.0f;
+    float feedbackTarget = 0.0f;
+    float lowPassTarget = 0.0f;
+    float highPassTarget = 0.0f;
+    float crossFeedTarget = 0.0f;
+    float pitchRatioTarget = 1.0f;
     float shimmerSemitones = 0.0f;
     float stereoWidth = 1.0f;
     float widthTrim = 1.0f; // level trim of a widened echo, set with the width once per block
-    float lowPassState[2] {};
-    float highPassState[2] {};
     float grainLength = 4851.0f; // 110 ms at 44.1 kHz
-    float grainPhase = 0.0f;
+    Voice voice;
 
     std::atomic<bool> resetRequested { false };
 };

@@ -22,13 +22,8 @@ struct FixedStereoDelay
 
     bool isEmpty() const noexcept { return delay <= 0 || left.empty(); }
 
-    /** Stores one frame, returning nothing; used while processing normally. */
-    void push (float l, float r) noexcept
-    {
-        left[writePosition] = l;
-        right[writePosition] = r;
-        advance();
-    }
+    /** Stores a block of frames, each non-finite sample as silence. */
+    void pushFinite (const float* l, const float* r, int numSamples) noexcept;
 
     /** Swaps one frame in for the one stored `delay` samples ago. */
     void exchange (float& l, float& r) noexcept

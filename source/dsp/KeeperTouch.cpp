@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 
 namespace selmo
 {
@@ -68,5 +69,34 @@ float KeeperTouch::process (float t, float level, float keeperPosition) noexcept
 
     touchGain += touchGainSmoothing * (target - touchGain);
     return touchGain;
+}
+
+bool KeeperTouch::canStayAtRest (float level) const noexcept
+{
+    // Nothing can fire (the level is too low), nothing is dying away and the gain is at
+    // exactly 1: every sample's target is 1, the gain stays 1 and the frames pass as they are.
+    return ! (level > kMinLevel) && ! (touchAmount > kFadedAmount) && std::equal_to<float>() (touchGain, 1.0f);
+}
+
+void KeeperTouch::processBlock (float* left, float* right, const float* positions, int numSamples, float level,
+                                float keeperPosition) noexcept
+{
+    if (canStayAtRest (level))
+    {
+        for (int i = numSamples - 1; i >= 0; --i)
+            if (positions[i] >= 0.0f)
+            {
+                previousPosition = positions[i];
+                break;
+            }
+        return;
+    }
+
+    for (int i = 0; i < numSamples; ++i)
+    {
+        const float gain = process (positions[i], level, keeperPosition);
+        left[i] *= gain;
+        right[i] *= gain;
+    }
 }
 } // namespace selmo

@@ -20,6 +20,10 @@ public:
         returns the gain for the delayed signal and notes the position for the next sample. */
     float process (float t, float level, float keeperPosition) noexcept;
 
+    /** process() over a block: scales each frame by its gain in place. */
+    void processBlock (float* left, float* right, const float* positions, int numSamples, float level,
+                       float keeperPosition) noexcept;
+
     /** Decaying strength of the current touch, 0..1. */
     float touchAmount = 0.0f;
     /** Phase of the dip oscillator, 0..1. */
@@ -30,6 +34,8 @@ public:
     float touchGain = 1.0f;
 
 private:
+    bool canStayAtRest (float level) const noexcept;
+
     float touchGainSmoothing = 0.0f;
     float decay = 0.0f;
     float phaseStep = 0.0f;

@@ -61,29 +61,44 @@ void MicroDoppler::updateTarget (float velocity, float depth) noexcept
     targetDelay = std::isfinite (target) ? target : centreDelay;
 }
 
-void MicroDoppler::processSample (float& left, float& right) noexcept
+void MicroDoppler::process (const float* inLeft, const float* inRight, float* outLeft, float* outRight,
+                            int numSamples) noexcept
 {
-    ringL[(size_t) writeIndex] = left;
-    ringR[(size_t) writeIndex] = right;
+    // Locals rather than members: the ring writes could otherwise alias any of them.
+    float* const left = ringL.data();
+    float* const right = ringR.data();
+    const int length = size;
+    const float ringEnd = (float) length;
+    const float maxDelay = (float) (length - 1);
+    const float target = targetDelay, smoothing = delaySmoothing;
+    float delay = currentDelay;
+    int write = writeIndex;
 
-    // Both channels glide on the same head, so one delay and one read position serve both.
-    const float maxDelay = (float) (size - 1);
-    currentDelay += delaySmoothing * (targetDelay - currentDelay);
-    // Written so that a NaN lands on the shortest delay instead of passing the clamp.
-    currentDelay = currentDelay >= 1.0f ? std::min (currentDelay, maxDelay) : 1.0f;
+    for (int i = 0; i < numSamples; ++i)
+    {
+        left[write] = inLeft[i];
+        right[write] = inRight[i];
 
-    float readPos = (float) writeIndex - currentDelay;
-    if (readPos < 0.0f)
-        readPos += (float) size;
-    // A position outside the ring, a NaN among them, reads at its start rather than outside it.
-    if (! (readPos >= 0.0f && readPos < (float) size))
-        readPos = 0.0f;
-    const int n = (int) readPos; // inside the ring, so no wrap is needed
-    const float f = readPos - (float) n;
-    left = catmullRom (ringL.data(), size, n, f);
-    right = catmullRom (ringR.data(), size, n, f);
+        // Both channels glide on the same head, so one delay and one read position serve both.
+        delay += smoothing * (target - delay);
+        // Written so that a NaN lands on the shortest delay instead of passing the clamp.
+        delay = delay >= 1.0f ? std::min (delay, maxDelay) : 1.0f;
 
-    if (++writeIndex >= size)
-        writeIndex = 0;
+        float readPos = (float) write - delay;
+        if (readPos < 0.0f)
+            readPos += ringEnd;
+        // A position outside the ring, a NaN among them, reads at its start rather than outside it.
+        if (! (readPos >= 0.0f && readPos < ringEnd))
+            readPos = 0.0f;
+        const int n = (int) readPos; // inside the ring, so no wrap is needed
+        const float f = readPos - (float) n;
+        outLeft[i] = catmullRom (left, length, n, f);
+        outRight[i] = catmullRom (right, length, n, f);
+
+        if (++write >= length)
+            write = 0;
+    }
+    currentDelay = delay;
+    writeIndex = write;
 }
 } // namespace selmo

@@ -19,8 +19,12 @@ public:
     /** Control tick: new head target from the vertical velocity (−1..1) and the depth (envelope × range). */
     void updateTarget (float velocity, float depth) noexcept;
 
+    /** Writes a run of frames and reads the delayed, interpolated frames into the outputs
+        (which may be the inputs). The head target holds for the run. */
+    void process (const float* inLeft, const float* inRight, float* outLeft, float* outRight, int numSamples) noexcept;
+
     /** Writes one frame and replaces it by the delayed, interpolated frame. */
-    void processSample (float& left, float& right) noexcept;
+    void processSample (float& left, float& right) noexcept { process (&left, &right, &left, &right, 1); }
 
     int getCentreDelaySamples() const noexcept { return (int) centreDelay; }
     int getSize() const noexcept { return size; }

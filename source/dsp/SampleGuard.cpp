@@ -34,4 +34,27 @@ void SampleGuard::guard (float& left, float& right, float mix) noexcept
     left = bounded (left);
     right = bounded (right);
 }
+
+void SampleGuard::guardBlock (float* left, float* right, int numSamples, float mix) noexcept
+{
+    if (mix <= 0.0f)
+    {
+        if (numSamples > 0)
+            badSampleCount = 0;
+        return;
+    }
+
+    // The count only depends on the run of broken frames at the block's end: found from the
+    // back, it usually takes one look, and the bounding below has no sample depending on another.
+    int lastGood = numSamples - 1;
+    while (lastGood >= 0 && (isBroken (left[lastGood]) || isBroken (right[lastGood])))
+        --lastGood;
+    badSampleCount = lastGood < 0 ? badSampleCount + numSamples : numSamples - 1 - lastGood;
+
+    for (int i = 0; i < numSamples; ++i)
+    {
+        left[i] = bounded (left[i]);
+        right[i] = bounded (right[i]);
+    }
+}
 } // namespace selmo

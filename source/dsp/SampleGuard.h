@@ -14,6 +14,9 @@ public:
     /** Bounds one frame in place. At zero mix the frame passes unchanged and nothing is counted. */
     void guard (float& left, float& right, float mix) noexcept;
 
+    /** guard() over a block, in place. */
+    void guardBlock (float* left, float* right, int numSamples, float mix) noexcept;
+
     /** True once the broken run has lasted long enough. */
     bool panicDue() const noexcept { return badSampleCount >= panicThreshold; }
 

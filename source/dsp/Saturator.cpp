@@ -58,17 +58,29 @@ void Saturator::interpolateRecord (int voicing, int brightness, float amountPerc
 
 float Saturator::clip (float x) noexcept
 {
-    const float u = std::clamp (x, -kClipInput, kClipInput) / kClipCeiling;
+    // The clamp as a max and a min: the same result for every input, and a form that
+    // the compiler can run on several samples at once.
+    const float u = std::min (std::max (x, -kClipInput), kClipInput) / kClipCeiling;
     const float u2 = u * u;
     return kClipCeiling * u * (27.0f + u2) / (27.0f + 9.0f * u2);
 }
 
-float Saturator::polynomial (const float* coefficients, float y) noexcept
+float Saturator::polynomial (const float* a, float y) noexcept
 {
-    float out = coefficients[Fits::kNumCoefficients - 1];
-    for (int k = Fits::kNumCoefficients - 2; k >= 0; --k)
-        out = out * y + coefficients[k];
-    return out;
+    static_assert (Fits::kNumCoefficients == 12, "Horner's rule below is written out for a0..a11");
+    // Written out rather than looped, so that a block of samples can be evaluated together.
+    float out = a[11];
+    out = out * y + a[10];
+    out = out * y + a[9];
+    out = out * y + a[8];
+    out = out * y + a[7];
+    out = out * y + a[6];
+    out = out * y + a[5];
+    out = out * y + a[4];
+    out = out * y + a[3];
+    out = out * y + a[2];
+    out = out * y + a[1];
+    return out * y + a[0];
 }
 
 void Saturator::process (float* left, float* right, int numSamples) noexcept
@@ -79,30 +91,40 @@ void Saturator::process (float* left, float* right, int numSamples) noexcept
 
 void Saturator::processChannel (float* samples, int numSamples, double& state) const noexcept
 {
-    const float pole = record[Fits::kPoleSlot];
-    const float* coefficients = record + Fits::kFirstCoefficient;
+    if (numSamples <= 0)
+        return;
 
+    const float pole = record[Fits::kPoleSlot];
     if (pole > kPoleThreshold)
     {
+        // The pre-filter is a recursion and the shaper is not: the block is filtered first
+        // and then shaped in one pass that has no sample depending on another.
         const double p = pole;
         for (int i = 0; i < numSamples; ++i)
         {
             state = p * state + (1.0 - p) * ((double) inputGain * (double) samples[i]);
             // Limited in double first: the clipper is flat beyond ±2.7 anyway.
-            const auto driven = (float) std::clamp (state, (double) -kClipInput, (double) kClipInput);
-            samples[i] = outputGain * polynomial (coefficients, clip (driven));
+            samples[i] = (float) std::clamp (state, (double) -kClipInput, (double) kClipInput);
         }
+        shape (samples, numSamples, 1.0f);
         return;
     }
 
-    if (numSamples <= 0)
-        return;
     const float lastInput = samples[numSamples - 1];
-    for (int i = 0; i < numSamples; ++i)
-        samples[i] = outputGain * polynomial (coefficients, clip (inputGain * samples[i]));
+    shape (samples, numSamples, inputGain);
 
     // With the pre-filter off, its state follows the driven input, so a later block
     // whose record turns it on continues from the signal instead of jumping from 0.
     state = (double) inputGain * (double) lastInput;
+}
+
+void Saturator::shape (float* samples, int numSamples, float drive) const noexcept
+{
+    // A local copy: the samples written here could otherwise alias the record.
+    float coefficients[Fits::kNumCoefficients];
+    std::copy_n (record + Fits::kFirstCoefficient, Fits::kNumCoefficients, coefficients);
+    const float gain = outputGain;
+    for (int i = 0; i < numSamples; ++i)
+        samples[i] = gain * polynomial (coefficients, clip (drive * samples[i]));
 }
 } // namespace Delka::Saturation

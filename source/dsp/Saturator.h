@@ -51,6 +51,8 @@ public:
 
 private:
     void processChannel (float* samples, int numSamples, double& state) const noexcept;
+    /** Clip and polynomial of `drive` × each sample, times the output gain, in place. */
+    void shape (float* samples, int numSamples, float drive) const noexcept;
 
     // The pre-filter runs in double: a huge but finite input times the drive would
     // overflow a float state and leave it infinite for good.

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <iterator>
 
 namespace selmo
@@ -57,6 +58,7 @@ void StereoLookaheadLimiter::reset() noexcept
     writePos = 0;
     gainPos = 0;
     gain = 1.0f;
+    samplesSinceReduction = kMaxLookaheadSamples + 1;
 }
 
 void StereoLookaheadLimiter::planReduction (float peak) noexcept
@@ -64,6 +66,7 @@ void StereoLookaheadLimiter::planReduction (float peak) noexcept
     // One float step below the exact ratio, so the limited sample lands under the ceiling.
     const float g = std::nextafter (kReductionTarget / peak, 0.0f);
     const float reduction = 1.0f - std::min (1.0f, g);
+    samplesSinceReduction = 0;
     const int slots = lookahead + 1;
     for (int k = 0; k <= lookahead; ++k)
     {
@@ -72,54 +75,106 @@ void StereoLookaheadLimiter::planReduction (float peak) noexcept
     }
 }
 
+bool StereoLookaheadLimiter::isRelaxed() const noexcept
+{
+    // Every planned reduction has been played out (each touches the slots of the next
+    // `lookahead` samples), so every slot reads 1, and the release has come as close to 1
+    // as float steps allow: from here on the gain no longer moves.
+    const float released = std::min (1.0f, gain + (1.0f - gain) * releaseCoef);
+    return samplesSinceReduction > lookahead && ! (gain > 1.0f) && std::equal_to<float>() (released, gain);
+}
+
+int StereoLookaheadLimiter::passUnlimited (float* left, float* right, int start, int numSamples) noexcept
+{
+    // While relaxed, every delayed sample came in at or below the ceiling, and a gain that no
+    // longer moves and is at most 1 keeps it there, so the clamp has nothing to do: the limiter
+    // is a delay times a constant gain until a sample arrives that needs a reduction.
+    // Returns the index of that sample, or numSamples.
+    const float g = gain;
+    int pos = writePos, slot = gainPos;
+    int i = start;
+    for (; i < numSamples; ++i)
+    {
+        const float xL = sanitised (left[i]);
+        const float xR = sanitised (right[i]);
+        if (std::max (std::abs (xL), std::abs (xR)) > kCeiling)
+            break;
+        left[i] = limited[pos] ? delayL[pos] * g : delayL[pos];
+        right[i] = limited[pos] ? delayR[pos] * g : delayR[pos];
+        delayL[pos] = xL;
+        delayR[pos] = xR;
+        limited[pos] = true;
+        if (++pos >= lookahead)
+            pos = 0;
+        if (++slot > lookahead)
+            slot = 0;
+    }
+    writePos = pos;
+    gainPos = slot;
+    return i;
+}
+
 void StereoLookaheadLimiter::process (float* left, float* right, int numSamples, bool limiting) noexcept
 {
     for (int i = 0; i < numSamples; ++i)
     {
-        float yL = delayL[writePos];
-        float yR = delayR[writePos];
-        const bool wasLimited = limited[writePos];
-
-        if (limiting)
+        if (limiting && isRelaxed())
         {
-            const float xL = sanitised (left[i]);
-            const float xR = sanitised (right[i]);
-            delayL[writePos] = xL;
-            delayR[writePos] = xR;
-            limited[writePos] = true;
-
-            const float peak = std::max (std::abs (xL), std::abs (xR));
-            if (peak > kCeiling)
-                planReduction (peak);
+            i = passUnlimited (left, right, i, numSamples);
+            if (i == numSamples)
+                break;
         }
-        else
-        {
-            delayL[writePos] = left[i];
-            delayR[writePos] = right[i];
-            limited[writePos] = false;
-        }
-
-        const float target = gainRing[gainPos];
-        gain = gain > target ? target : std::min (target, gain + (1.0f - gain) * releaseCoef);
-
-        if (wasLimited)
-        {
-            yL *= gain;
-            yR *= gain;
-            if (std::isfinite (yL))
-                yL = std::clamp (yL, -kCeiling, kCeiling);
-            if (std::isfinite (yR))
-                yR = std::clamp (yR, -kCeiling, kCeiling);
-        }
-
-        gainRing[gainPos] = 1.0f;
-        // Both positions stay inside their rings, so a compare replaces a division per sample.
-        if (++writePos >= lookahead)
-            writePos = 0;
-        if (++gainPos > lookahead)
-            gainPos = 0;
-        left[i] = yL;
-        right[i] = yR;
+        processSample (left[i], right[i], limiting);
     }
+}
+
+void StereoLookaheadLimiter::processSample (float& left, float& right, bool limiting) noexcept
+{
+    float yL = delayL[writePos];
+    float yR = delayR[writePos];
+    const bool wasLimited = limited[writePos];
+
+    if (limiting)
+    {
+        const float xL = sanitised (left);
+        const float xR = sanitised (right);
+        delayL[writePos] = xL;
+        delayR[writePos] = xR;
+        limited[writePos] = true;
+
+        const float peak = std::max (std::abs (xL), std::abs (xR));
+        if (peak > kCeiling)
+            planReduction (peak);
+    }
+    else
+    {
+        delayL[writePos] = left;
+        delayR[writePos] = right;
+        limited[writePos] = false;
+    }
+
+    const float target = gainRing[gainPos];
+    gain = gain > target ? target : std::min (target, gain + (1.0f - gain) * releaseCoef);
+
+    if (wasLimited)
+    {
+        yL *= gain;
+        yR *= gain;
+        if (std::isfinite (yL))
+            yL = std::clamp (yL, -kCeiling, kCeiling);
+        if (std::isfinite (yR))
+            yR = std::clamp (yR, -kCeiling, kCeiling);
+    }
+
+    gainRing[gainPos] = 1.0f;
+    // Both positions stay inside their rings, so a compare replaces a division per sample.
+    if (++writePos >= lookahead)
+        writePos = 0;
+    if (++gainPos > lookahead)
+        gainPos = 0;
+    if (samplesSinceReduction <= lookahead)
+        ++samplesSinceReduction;
+    left = yL;
+    right = yR;
 }
 } // namespace selmo

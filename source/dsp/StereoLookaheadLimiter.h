@@ -26,6 +26,9 @@ public:
 
 private:
     void planReduction (float peak) noexcept;
+    void processSample (float& left, float& right, bool limiting) noexcept;
+    bool isRelaxed() const noexcept;
+    int passUnlimited (float* left, float* right, int start, int numSamples) noexcept;
 
     float delayL[kMaxLookaheadSamples] {};
     float delayR[kMaxLookaheadSamples] {};
@@ -38,5 +41,6 @@ private:
     int writePos = 0;
     int gainPos = 0;
     float gain = 1.0f;
+    int samplesSinceReduction = kMaxLookaheadSamples + 1; // beyond the look-ahead: no reduction planned
 };
 } // namespace selmo

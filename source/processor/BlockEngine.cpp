@@ -105,41 +105,35 @@ void SelmoProcessor::growWorkArrays (int numSamples)
 void SelmoProcessor::runSecondPass (juce::AudioBuffer<float>& buffer, const selmo::BlockParameters& p, int startCount,
                                     int numSamples) noexcept
 {
-    const float* wetL = wetBuffer.getReadPointer (0);
-    const float* wetR = wetBuffer.getReadPointer (1);
+    // Stage after stage over the whole block: no stage's state depends on a later one's,
+    // so each sample meets exactly the same arithmetic as in one interleaved loop.
     float* outL = buffer.getWritePointer (0);
     float* outR = buffer.getWritePointer (1);
+    runDoppler (outL, outR, p, startCount, numSamples);
+    keeperTouch.processBlock (outL, outR, positionBuffer.data(), numSamples,
+                              selmo::KeeperTouch::levelFor (p.save, p.mix), flight.keeperPos);
+    echo.processBlock (outL, outR, positionBuffer.data(), reverbs.sendLeft(), reverbs.sendRight(), numSamples);
+    sampleGuard.guardBlock (outL, outR, numSamples, p.mix);
+}
+
+void SelmoProcessor::runDoppler (float* outL, float* outR, const selmo::BlockParameters& p, int startCount,
+                                 int numSamples) noexcept
+{
+    const float* wetL = wetBuffer.getReadPointer (0);
+    const float* wetR = wetBuffer.getReadPointer (1);
     const float dopplerDepth = p.dopplerRange * p.power * p.mix;
-    const float touchLevel = selmo::KeeperTouch::levelFor (p.save, p.mix);
-    const float keeperPosition = flight.keeperPos;
-    float* sendL = reverbs.sendLeft();
-    float* sendR = reverbs.sendRight();
+
+    // The head target changes on control ticks only: runs from one tick to the next.
     int counter = startCount;
-
-    for (int i = 0; i < numSamples; ++i)
+    for (int i = 0; i < numSamples;)
     {
-        const float t = positionBuffer[(size_t) i];
         if (counter == 0)
-        {
-            const float velocity = flightVelocityAt (t);
-            doppler.updateTarget (velocity, envelopeBuffer[(size_t) i] * dopplerDepth);
-        }
-
-        float l = wetL[i];
-        float r = wetR[i];
-        doppler.processSample (l, r);
-        const float touch = keeperTouch.process (t, touchLevel, keeperPosition);
-        l *= touch;
-        r *= touch;
-
-        const auto sends = echo.processSample (l, r, t);
-        sendL[i] = sends.left;
-        sendR[i] = sends.right;
-
-        sampleGuard.guard (l, r, p.mix);
-        outL[i] = l;
-        outR[i] = r;
-        stepControlCounter (counter);
+            doppler.updateTarget (flightVelocityAt (positionBuffer[(size_t) i]),
+                                  envelopeBuffer[(size_t) i] * dopplerDepth);
+        const int run = std::min (numSamples - i, selmo::kControlInterval - counter);
+        doppler.process (wetL + i, wetR + i, outL + i, outR + i, run);
+        i += run;
+        counter = (counter + run) % selmo::kControlInterval;
     }
 }
 

@@ -171,6 +171,7 @@ private:
     double saveSyncTempo() noexcept;
     void runSecondPass (juce::AudioBuffer<float>& buffer, const selmo::BlockParameters&, int startCount,
                         int numSamples) noexcept;
+    void runDoppler (float* outL, float* outR, const selmo::BlockParameters&, int startCount, int numSamples) noexcept;
     void runReverbs (juce::AudioBuffer<float>& buffer, const selmo::BlockParameters&, int numSamples) noexcept;
     bool isKeeperEngaged (const selmo::BlockParameters&) const noexcept;
     void runPanicResetIfNeeded (juce::AudioBuffer<float>& buffer) noexcept;

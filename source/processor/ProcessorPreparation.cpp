@@ -72,11 +72,8 @@ void SelmoProcessor::pushDryHistory (const juce::AudioBuffer<float>& buffer) noe
 {
     if (dryDelay.isEmpty())
         return;
-    const float* left = buffer.getReadPointer (0);
-    const float* right = buffer.getReadPointer (1);
-    for (int i = 0; i < buffer.getNumSamples(); ++i)
-        // The dry line feeds the bypassed output, so it never stores a NaN or an infinity.
-        dryDelay.push (selmo::finiteOrZero (left[i]), selmo::finiteOrZero (right[i]));
+    // The dry line feeds the bypassed output, so it never stores a NaN or an infinity.
+    dryDelay.pushFinite (buffer.getReadPointer (0), buffer.getReadPointer (1), buffer.getNumSamples());
 }
 
 static void copyMonoInputToRight (juce::AudioBuffer<float>& buffer, int totalInputChannels)
