@@ -7,9 +7,11 @@
 
 #include <juce_events/juce_events.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <ctime>
+#include <vector>
 
 namespace
 {
@@ -58,6 +60,55 @@ void reportBlocks (benchmark::State& state, double totalSeconds, double worstSec
     state.counters["pct_realtime"] = percentOfRealTime (totalSeconds, samples);
     state.counters["worst_block_pct"] = percentOfRealTime (worstSeconds, blockSize);
 }
+
+/** Each block of the reverbs' run with what happened in it, for the typical (median) cost of
+    each kind of event: unlike the slowest block, a median hardly moves when a busy machine
+    preempts a few blocks. */
+class EventBlocks
+{
+public:
+    void add (double seconds, bool spaceChanged, bool panic, bool spaceRan, bool burstRan)
+    {
+        blocks.push_back ({ seconds, spaceChanged, panic, spaceRan, burstRan });
+    }
+
+    void report (benchmark::State& state, int blockSize) const
+    {
+        std::vector<double> spaceChanges, dormancies, panics, plain;
+        for (size_t b = 0; b < blocks.size(); ++b)
+        {
+            const auto& block = blocks[b];
+            // A reverb goes dormant (and is cleared) in the last block it runs.
+            const bool last =
+                b + 1 < blocks.size()
+                && ((block.spaceRan && ! blocks[b + 1].spaceRan) || (block.burstRan && ! blocks[b + 1].burstRan));
+            auto& kind = block.panic ? panics : (block.spaceChanged ? spaceChanges : (last ? dormancies : plain));
+            kind.push_back (block.seconds);
+        }
+        state.counters["space_change_median_pct"] = percentOfRealTime (median (spaceChanges), blockSize);
+        state.counters["dormant_median_pct"] = percentOfRealTime (median (dormancies), blockSize);
+        state.counters["panic_median_pct"] = percentOfRealTime (median (panics), blockSize);
+        state.counters["plain_median_pct"] = percentOfRealTime (median (plain), blockSize);
+    }
+
+private:
+    struct Block
+    {
+        double seconds;
+        bool spaceChanged, panic, spaceRan, burstRan;
+    };
+
+    static double median (std::vector<double> values)
+    {
+        if (values.empty())
+            return 0.0;
+        const auto middle = values.begin() + (std::ptrdiff_t) (values.size() / 2);
+        std::nth_element (values.begin(), middle, values.end());
+        return *middle;
+    }
+
+    std::vector<Block> blocks;
+};
 
 void BM_Engine (benchmark::State& state)
 {
@@ -139,7 +190,7 @@ void BM_EngineWorstBlock (benchmark::State& state)
     space changes, each reverb going dormant after its keeper moves on, and the panic
     reset (both reverbs cleared) every 50 blocks of 512 samples, in host blocks of
     state.range (0) samples. Reports the slowest block, by the wall clock and by the thread's
-    CPU time. */
+    CPU time, and the median block of each kind of event. */
 void BM_ReverbsWorstBlock (benchmark::State& state)
 {
     const int blockSize = (int) state.range (0);
@@ -151,6 +202,7 @@ void BM_ReverbsWorstBlock (benchmark::State& state)
     const int panicEvery = 50 * kBlock / blockSize; // blocks
     double total = 0.0;
     WorstBlock worst;
+    EventBlocks events;
     int block = 0;
 
     for (auto _ : state)
@@ -168,18 +220,24 @@ void BM_ReverbsWorstBlock (benchmark::State& state)
         std::fill (left.begin(), left.end(), 0.0f);
         std::fill (right.begin(), right.end(), 0.0f);
 
-        total += worst.time (
+        const bool panic = block % panicEvery == panicEvery - 1;
+        const int spaceBefore = reverbs.getCurrentSpace();
+        const double seconds = worst.time (
             [&]
             {
-                if (block % panicEvery == panicEvery - 1)
+                if (panic)
                     reverbs.clearAfterPanic();
                 reverbs.process (left.data(), right.data(), blockSize, settings);
             });
+        total += seconds;
+        events.add (seconds, reverbs.getCurrentSpace() != spaceBefore, panic, reverbs.spaceWasRunning(),
+                    reverbs.burstWasRunning());
         benchmark::DoNotOptimize (left.data());
         ++block;
     }
     reportBlocks (state, total, worst.wall, blockSize);
     worst.report (state, blockSize);
+    events.report (state, blockSize);
 }
 } // namespace
 
