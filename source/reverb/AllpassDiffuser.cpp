@@ -1,5 +1,7 @@
 #include "AllpassDiffuser.h"
 
+#include <algorithm>
+
 #include <cmath>
 
 namespace Verb
@@ -68,6 +70,24 @@ void AllpassDiffuser::ClearBuffers() noexcept
 {
     for (auto& stage : stages)
         stage.ClearBuffers();
+}
+
+void AllpassDiffuser::ForgetHistory (int outputCount) noexcept
+{
+    for (auto& stage : stages)
+        stage.ForgetHistory (outputCount);
+}
+
+void AllpassDiffuser::ZeroBeforeReads (int n) noexcept
+{
+    // Only the stages that Process() runs move on; the others read nothing.
+    for (int k = 0; k < stageCount; ++k)
+        stages[static_cast<size_t> (k)].ZeroBeforeReads (n);
+}
+
+bool AllpassDiffuser::HistoryPending() const noexcept
+{
+    return std::any_of (stages.begin(), stages.end(), [] (const auto& stage) { return stage.HistoryPending(); });
 }
 
 std::array<int, AllpassDiffuser::kStages> AllpassDiffuser::RequiredSizes() const noexcept

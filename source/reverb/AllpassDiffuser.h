@@ -64,6 +64,14 @@ public:
     /** Zeroes every stage's history and output; layout and positions are kept. */
     void ClearBuffers() noexcept;
 
+    /** Silences every stage lazily (see ModulatedAllpass::ForgetHistory). */
+    void ForgetHistory (int outputCount) noexcept;
+    /** Call before n samples are processed: zeroes what the running stages can read of their
+        forgotten history. */
+    void ZeroBeforeReads (int n) noexcept;
+    /** True while a forgotten sample of some stage may still wait to be zeroed. */
+    bool HistoryPending() const noexcept;
+
     /** Longest ring each stage has been asked for so far. */
     std::array<int, kStages> RequiredSizes() const noexcept;
 

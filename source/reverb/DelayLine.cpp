@@ -1,5 +1,7 @@
 #include "DelayLine.h"
 
+#include <algorithm>
+
 namespace Verb
 {
 namespace
@@ -47,10 +49,31 @@ void DelayLine::ClearBuffers() noexcept
 {
     delay.ClearBuffers();
     diffuser.ClearBuffers();
+    ClearFilters();
+    std::fill (output, output + outputSize, 0.0);
+}
+
+void DelayLine::ForgetHistory (int outputCount) noexcept
+{
+    delay.ForgetHistory (outputCount);
+    diffuser.ForgetHistory (outputCount);
+    ClearFilters();
+    std::fill (output, output + std::clamp (outputCount, 0, outputSize), 0.0);
+}
+
+void DelayLine::ZeroBeforeReads (int n) noexcept
+{
+    // The delay runs every sample; the diffuser only when it is on (either tap order).
+    delay.ZeroBeforeReads (n);
+    if (diffuserEnabled)
+        diffuser.ZeroBeforeReads (n);
+}
+
+void DelayLine::ClearFilters() noexcept
+{
     lowShelf.Clear();
     highShelf.Clear();
     lowPass.Clear();
-    std::fill (output, output + outputSize, 0.0);
     lastOut = 0.0;
 }
 

@@ -49,6 +49,15 @@ public:
     /** Silences the line: delay, diffuser, filters, output and feedback state. */
     void ClearBuffers() noexcept;
 
+    /** Silences the line as ClearBuffers() does, but the delay's and the diffuser's histories
+        lazily (zeroed by ZeroBeforeReads() as reads come to them); zeroes the first
+        outputCount samples of the output. */
+    void ForgetHistory (int outputCount) noexcept;
+    /** Call before n samples run through the line: zeroes the forgotten history they can read. */
+    void ZeroBeforeReads (int n) noexcept;
+    /** True while a forgotten sample may still wait to be zeroed. */
+    bool HistoryPending() const noexcept { return delay.HistoryPending() || diffuser.HistoryPending(); }
+
     /** Bytes of audio history and output this line uses in the arena. */
     size_t Bytes() const noexcept;
 
@@ -64,5 +73,8 @@ public:
     bool diffuserEnabled = false;
     bool lowShelfEnabled = false, highShelfEnabled = false, cutoffEnabled = false;
     bool lateStageTap = false; /**< tap after the diffuser instead of after the delay */
+
+private:
+    void ClearFilters() noexcept;
 };
 } // namespace Verb

@@ -130,4 +130,47 @@ void ModulatedAllpass::ClearBuffers() noexcept
     std::fill (delayBuffer, delayBuffer + bufferSize, 0.0);
     std::fill (output, output + outputSize, 0.0);
 }
+
+void ModulatedAllpass::ForgetHistory (int outputCount) noexcept
+{
+    forgotten.Forget();
+    std::fill (output, output + std::clamp (outputCount, 0, outputSize), 0.0);
+}
+
+void ModulatedAllpass::ZeroBeforeReads (int n) noexcept
+{
+    if (! forgotten.Pending())
+        return;
+    int newest = 0, oldest = 0;
+    ReadReach (newest, oldest);
+    forgotten.ZeroReachable (delayBuffer, bufferSize, writeIndex, 1, newest, oldest, n);
+}
+
+void ModulatedAllpass::ReadReach (int& newest, int& oldest) const noexcept
+{
+    // A distance of 0 reads the slot about to be written: the oldest sample in the ring.
+    const auto age = [this] (int distance) { return distance > 0 ? distance : bufferSize; };
+    if (! modulationEnabled)
+    {
+        newest = oldest = age (plainDelay);
+        return;
+    }
+
+    // The taps as they stand now (B is one further back), and whatever an update within the
+    // block can give: sampleDelay -+ the depth that UpdateModulation will use, one sample
+    // wider on each side against any rounding.
+    newest = std::min (age (delayA), delayB);
+    oldest = std::max (age (delayA), delayB);
+    const double depth = std::fabs (modAmount >= sampleDelay ? sampleDelay - 1.0 : modAmount);
+    const double shortest = sampleDelay - depth, longest = sampleDelay + depth;
+    if (! (depth < 1.0e9) || shortest < 2.0)
+    {
+        // The read may land on distance 0, the oldest sample: anything may be read.
+        newest = 1;
+        oldest = bufferSize;
+        return;
+    }
+    newest = std::min (newest, static_cast<int> (std::min (shortest, (double) bufferSize)) - 1);
+    oldest = std::max (oldest, static_cast<int> (std::min (longest, (double) bufferSize)) + 2);
+}
 } // namespace Verb

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "FastSin.h"
+#include "PendingSilence.h"
 
 #include <algorithm>
 #include <cmath>
@@ -80,6 +81,15 @@ public:
     /** Zeroes the ring and the output. */
     void ClearBuffers() noexcept;
 
+    /** Silences the ring as ClearBuffers() does, but lazily: its samples are zeroed by
+        ZeroBeforeReads() just before a read can reach them. Zeroes the first outputCount
+        samples of the output (those written since the last clear). */
+    void ForgetHistory (int outputCount) noexcept;
+    /** Call before n samples are processed: zeroes the forgotten samples they can read. */
+    void ZeroBeforeReads (int n) noexcept;
+    /** True while a forgotten sample may still wait to be zeroed. */
+    bool HistoryPending() const noexcept { return forgotten.Pending(); }
+
     /** Ring length (samples) that every delay and depth set so far would need. */
     int RequiredSize() const noexcept { return requiredSize; }
 
@@ -124,8 +134,13 @@ private:
     void RunApart (const double* __restrict readA, const double* __restrict readB, double* __restrict write,
                    const double* __restrict input, double* __restrict out, int count) const noexcept;
 
+    /** Oldest and newest age (samples back, read before write) that the reads of the
+        coming samples can reach. */
+    void ReadReach (int& newest, int& oldest) const noexcept;
+
     int plainDelay = 100; // sampleDelay held inside the ring
     int requiredSize = 0;
     bool demandNoted = false; // requiredSize covers the present delay and depth
+    PendingSilence forgotten;
 };
 } // namespace Verb

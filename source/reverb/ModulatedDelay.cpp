@@ -73,4 +73,35 @@ void ModulatedDelay::ClearBuffers() noexcept
     std::fill (delayBuffer, delayBuffer + bufferSize, 0.0);
     std::fill (output, output + outputSize, 0.0);
 }
+
+void ModulatedDelay::ForgetHistory (int outputCount) noexcept
+{
+    forgotten.Forget();
+    std::fill (output, output + std::clamp (outputCount, 0, outputSize), 0.0);
+}
+
+void ModulatedDelay::ZeroBeforeReads (int n) noexcept
+{
+    if (! forgotten.Pending())
+        return;
+    // Taps read K and K + 1 samples behind the one just written: K as the taps stand now, and
+    // whatever an update within the block can give, sampleDelay -+ modAmount held as
+    // UpdateModulation holds it (one sample wider on each side, against any rounding).
+    const int longest = bufferSize - 2;
+    const int now = Wrap (writeIndex - readIndexA);
+    int nearest = now, furthest = now;
+    const double reach = std::fabs (modAmount);
+    if (reach < 1.0e9)
+    {
+        const auto held = [longest] (double d) { return static_cast<int> (std::clamp (d, 0.0, (double) longest)); };
+        nearest = std::min (nearest, held (sampleDelay - reach) - 1);
+        furthest = std::max (furthest, held (sampleDelay + reach) + 1);
+    }
+    else
+    {
+        nearest = 0;
+        furthest = longest;
+    }
+    forgotten.ZeroReachable (delayBuffer, bufferSize, writeIndex, 1, nearest, furthest + 1, n);
+}
 } // namespace Verb

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "FastSin.h"
+#include "PendingSilence.h"
 
 #include <algorithm>
 #include <cmath>
@@ -64,6 +65,15 @@ public:
     /** Zeroes the ring and the output; positions and modulation are kept. */
     void ClearBuffers() noexcept;
 
+    /** Silences the ring as ClearBuffers() does, but lazily: its samples are zeroed by
+        ZeroBeforeReads() just before a read can reach them. Zeroes the first outputCount
+        samples of the output (those written since the last clear). */
+    void ForgetHistory (int outputCount) noexcept;
+    /** Call before n samples are processed: zeroes the forgotten samples they can read. */
+    void ZeroBeforeReads (int n) noexcept;
+    /** True while a forgotten sample may still wait to be zeroed. */
+    bool HistoryPending() const noexcept { return forgotten.Pending(); }
+
     /** Ring length (samples) that every delay set so far would need. */
     int RequiredSize() const noexcept { return requiredSize; }
 
@@ -87,5 +97,6 @@ private:
     int Wrap (int position) const noexcept;
 
     int requiredSize = 0;
+    PendingSilence forgotten;
 };
 } // namespace Verb

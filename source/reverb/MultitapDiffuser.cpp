@@ -177,4 +177,33 @@ void MultitapDiffuser::ClearBuffers() noexcept
     std::fill (buffer, buffer + bufferSize, 0.0);
     std::fill (output, output + outputSize, 0.0);
 }
+
+void MultitapDiffuser::ForgetHistory (int outputCount) noexcept
+{
+    forgotten.Forget();
+    std::fill (output, output + std::clamp (outputCount, 0, outputSize), 0.0);
+}
+
+void MultitapDiffuser::ZeroBeforeReads (int n) noexcept
+{
+    if (! forgotten.Pending())
+        return;
+    // The taps the next Process() uses: a waiting set takes over at its start.
+    const auto& taps = pendingUpdate ? pendingPositions : positions;
+    const int used = std::clamp (pendingUpdate ? count : activeCount, 0, kMaxTaps);
+    int nearest = 0, furthest = 0;
+    if (used > 0)
+    {
+        nearest = *std::min_element (taps.begin(), taps.begin() + used);
+        furthest = *std::max_element (taps.begin(), taps.begin() + used);
+    }
+    if (nearest < 0 || furthest >= bufferSize)
+    {
+        // A tap beyond the history wraps around it: anything may be read.
+        nearest = 0;
+        furthest = bufferSize;
+    }
+    // The history is written downwards; a tap at position p reads the input of p samples ago.
+    forgotten.ZeroReachable (buffer, bufferSize, writeIndex, -1, nearest, furthest, std::min (n, outputSize));
+}
 } // namespace Verb

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "PendingSilence.h"
 #include "SampleArena.h"
 #include "SeedCache.h"
 
@@ -33,6 +34,15 @@ public:
 
     /** Zeroes history and output; taps and position are kept. */
     void ClearBuffers() noexcept;
+
+    /** Silences the history as ClearBuffers() does, but lazily: its samples are zeroed by
+        ZeroBeforeReads() just before a tap can reach them. Zeroes the first outputCount
+        samples of the output (those written since the last clear). */
+    void ForgetHistory (int outputCount) noexcept;
+    /** Call before n samples are processed: zeroes the forgotten samples their taps can read. */
+    void ZeroBeforeReads (int n) noexcept;
+    /** True while a forgotten sample may still wait to be zeroed. */
+    bool HistoryPending() const noexcept { return forgotten.Pending(); }
 
     /** History length (samples) that every tap set so far would need. */
     int RequiredSize() const noexcept { return requiredSize; }
@@ -77,5 +87,6 @@ private:
     DspLib::SeedCache* seedCache;
     int nearestPosition = 0, furthestPosition = 0; // of the taps in use
     int requiredSize = 0;
+    PendingSilence forgotten;
 };
 } // namespace Verb

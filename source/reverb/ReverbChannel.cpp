@@ -341,6 +341,7 @@ void ReverbChannel::Process (const double* input, int n) noexcept
     if (n == 0)
         return;
     silent = false;
+    ZeroForgottenHistory (n);
 
     for (int i = 0; i < n; ++i)
     {
@@ -390,23 +391,6 @@ void ReverbChannel::Process (const double* input, int n) noexcept
     for (int i = 0; i < n; ++i)
         outputBuffer[i] = dryOut * input[i] + predelayOut * preDelay.output[i] + earlyOut * early[i]
                           + mainOut * (tempBuffer[i] * lateScale);
-}
-
-void ReverbChannel::ClearBuffers() noexcept
-{
-    if (silent)
-        return;
-    arena.Clear(); // every ring and output block of the channel
-    highPass.Clear();
-    lowPass.Clear();
-    for (auto& line : lines)
-    {
-        line.lowShelf.Clear();
-        line.highShelf.Clear();
-        line.lowPass.Clear();
-        line.lastOut = 0.0;
-    }
-    silent = true;
 }
 
 ChannelCapacity ReverbChannel::Demand() const noexcept

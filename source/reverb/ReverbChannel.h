@@ -50,8 +50,11 @@ public:
     /** Runs n samples (0 <= n <= kBlock) of input; the result is in outputBuffer[0 .. n-1]. */
     void Process (const double* input, int n) noexcept;
 
-    /** Silences the channel; layout, positions, phases and parameters are kept. Costs nothing
-        when the channel has not run since the last clear. */
+    /** Silences the channel; layout, positions, phases and parameters are kept. Costs little:
+        filter states and the outputs written since the last clear are zeroed at once, the
+        histories lazily, each sample just before a read can first reach it (so a clear never
+        writes megabytes in one audio block). Costs nothing when the channel has not run
+        since the last clear. */
     void ClearBuffers() noexcept;
 
     /** The history sizes that every setting applied so far needs (for planning a layout). */
@@ -83,6 +86,8 @@ public:
     ChannelLR channelLr;
 
 private:
+    /** Before n samples run: zeroes what they can read of the history a clear forgot. */
+    void ZeroForgottenHistory (int n) noexcept;
     void ReseedLineDiffusers() noexcept;
     void ReseedMultitap() noexcept;
     int Milliseconds (double ms) const noexcept;
@@ -90,5 +95,7 @@ private:
     DspLib::SeedCache* seedCache;
     LineLanes lineLanes; // runs the delay lines side by side whenever they share one shape
     bool silent = true; // nothing has run since the last clear (the arena starts zeroed)
+    bool historyForgotten = false; // some ring still holds forgotten samples
+    int outputsWritten = 0; // longest block run since the last clear
 };
 } // namespace Verb

@@ -72,7 +72,8 @@ public:
         are taken as silence. */
     void processWet (const float* inL, const float* inR, float* outL, float* outR, int n) noexcept;
 
-    /** Cuts the tail: silences both channels (nothing without an engine). */
+    /** Cuts the tail: silences both channels (nothing without an engine). Takes constant
+        time: the histories are zeroed lazily, as the following blocks' reads reach them. */
     void clearBuffers() noexcept;
 
     /** True once prepare() has built an engine. */

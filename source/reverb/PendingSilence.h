@@ -1,0 +1,53 @@
+#pragma once
+
+#include <cstdint>
+
+namespace Verb
+{
+/** The samples of one ring that a clear has silenced in name only.
+
+    Clearing a whole reverb at once means writing megabytes in one audio block, although a
+    block only ever reads a few samples per ring. So a clear just forgets the ring's history,
+    and before each block the ring's owner names how far back its reads can reach; only the
+    forgotten samples within that reach are zeroed, just before they could be read. Samples
+    written since the clear are real history and are never touched. The ring therefore reads
+    exactly as if it had been zeroed at the clear. Once every forgotten sample has been zeroed
+    or overwritten, the ring is whole again and costs nothing more.
+
+    Time runs in samples written since the clear: the sample written at time t lies t slots
+    after (step +1) or before (step -1) the write position at the clear. A read of age a at
+    time t gets the sample written at t - a. One ring's thread at a time; never allocates. */
+class PendingSilence
+{
+public:
+    /** From now on every sample of the ring counts as silence. Constant time. */
+    void Forget() noexcept
+    {
+        fresh = true;
+        pending = true;
+    }
+
+    /** True while some forgotten sample may still be neither zeroed nor overwritten. */
+    bool Pending() const noexcept { return pending; }
+
+    /** Call before count samples are written to ring (size samples) from writeIndex on,
+        moving by step (+1 or -1) per sample, when the reads of those samples reach back
+        between newestAge and oldestAge samples (0 reads the sample just written, size the
+        one about to be overwritten). Zeroes every forgotten sample those reads can reach. */
+    void ZeroReachable (double* ring, int size, int writeIndex, int step, int newestAge, int oldestAge,
+                        int count) noexcept;
+
+private:
+    /** Zeroes the forgotten samples written at times first .. end-1 (all before the clear). */
+    void Zero (double* ring, int size, int step, int64_t first, int64_t end) const noexcept;
+    /** Extends the zeroed span to cover times first .. end-1. */
+    void Cover (double* ring, int size, int step, int64_t first, int64_t end) noexcept;
+
+    int64_t written = 0; // samples written since the clear
+    int64_t zeroedFrom = 0, zeroedTo = 0; // times (all negative) zeroed since the clear
+    int origin = 0; // write position at the clear
+    bool zeroedAny = false;
+    bool fresh = false; // forgotten, but not yet seen by ZeroReachable
+    bool pending = false;
+};
+} // namespace Verb
