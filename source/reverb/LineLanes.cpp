@@ -119,10 +119,31 @@ namespace HWY_NAMESPACE
         hn::Store (allDue ? value : hn::IfThenElse (due, value, hn::Load (d, at)), d, at);
     }
 
+    /** Phases moved on by one update interval and their sines, for the lanes from v (kept
+        for the update pass). The delays add the rate's step to the phase, the stages the
+        phase to the step, each as its own code does. */
+    template <bool kStepFirst, class D, class DI>
+    HWY_INLINE void LookUpSine (D d, DI di, const double* phase, const double* rate, int v, double* nextPhase,
+                                double* sine)
+    {
+        const auto step = hn::Mul (hn::Load (d, rate + v), hn::Set (d, 8.0));
+        const auto now = hn::Load (d, phase + v);
+        const auto next = Wrapped (d, kStepFirst ? hn::Add (step, now) : hn::Add (now, step));
+        hn::Store (next, d, nextPhase + v);
+        hn::Store (Sine (d, di, next), d, sine + v);
+    }
+
+    /** Scratch of one round of updates: row 0 the delays, row 1 + k stage k. */
+    struct Lookups
+    {
+        alignas (64) double phase[1 + LineLanes::kStages][LineLanes::kMaxLanes];
+        alignas (64) double sine[1 + LineLanes::kStages][LineLanes::kMaxLanes];
+    };
+
     /** ModulatedDelay::AdvanceModulation for the lanes whose update is due (counter at 8);
         run becomes at most the samples until the next one. */
     template <class D, class DI, class VI>
-    HWY_INLINE void UpdateDelays (D d, DI di, LineLanes::State& s, int v, VI& run)
+    HWY_INLINE void UpdateDelays (D d, DI di, LineLanes::State& s, const Lookups& lookups, int v, VI& run)
     {
         const auto interval = hn::Set (di, ModulatedAllpass::kUpdateInterval);
         const auto counter = hn::Load (di, s.delayCounter.data() + v);
@@ -136,12 +157,10 @@ namespace HWY_NAMESPACE
         const auto due = hn::RebindMask (d, dueI);
         const auto one = hn::Set (d, 1.0);
 
-        auto phase = hn::Add (hn::Load (d, s.delayPhase.data() + v),
-                              hn::Mul (hn::Load (d, s.delayRate.data() + v), hn::Set (d, 8.0)));
-        phase = Wrapped (d, phase);
+        const auto phase = hn::Load (d, lookups.phase[0] + v);
         const auto sizeI = hn::Load (di, s.delaySize.data() + v);
         const auto size = hn::Load (d, s.delayLength.data() + v);
-        auto delay = hn::Add (hn::Mul (hn::Load (d, s.delayDepth.data() + v), Sine (d, di, phase)),
+        auto delay = hn::Add (hn::Mul (hn::Load (d, s.delayDepth.data() + v), hn::Load (d, lookups.sine[0] + v)),
                               hn::Load (d, s.delayNominal.data() + v));
         delay = hn::IfThenElseZero (hn::Ge (delay, hn::Zero (d)), delay);
         delay = hn::IfThenElse (hn::Ge (delay, hn::Sub (size, one)), hn::Sub (size, hn::Set (d, 2.0)), delay);
@@ -166,7 +185,7 @@ namespace HWY_NAMESPACE
     /** ModulatedAllpass::AdvanceModulation of stage k for the lanes whose update is due; run
         becomes at most the samples until the next one. */
     template <class D, class DI, class VI>
-    HWY_INLINE void UpdateStages (D d, DI di, LineLanes::State& s, size_t k, int v, VI& run)
+    HWY_INLINE void UpdateStages (D d, DI di, LineLanes::State& s, const Lookups& lookups, size_t k, int v, VI& run)
     {
         const auto interval = hn::Set (di, ModulatedAllpass::kUpdateInterval);
         const auto counter = hn::Load (di, s.counter[k].data() + v);
@@ -177,14 +196,12 @@ namespace HWY_NAMESPACE
         const auto due = hn::RebindMask (d, dueI);
         const auto one = hn::Set (d, 1.0);
 
-        auto phase = hn::Add (hn::Mul (hn::Load (d, s.rate[k].data() + v), hn::Set (d, 8.0)),
-                              hn::Load (d, s.phase[k].data() + v));
-        phase = Wrapped (d, phase);
+        const auto phase = hn::Load (d, lookups.phase[1 + k] + v);
         const auto nominal = hn::Load (d, s.nominal[k].data() + v);
         auto depth = hn::Load (d, s.depth[k].data() + v);
         depth = hn::IfThenElse (hn::Ge (depth, nominal), hn::Sub (nominal, one), depth); // kept, as the stage does
         const auto size = hn::Load (d, s.ringLength[k].data() + v);
-        auto delay = hn::Add (hn::Mul (depth, Sine (d, di, phase)), nominal);
+        auto delay = hn::Add (hn::Mul (depth, hn::Load (d, lookups.sine[1 + k] + v)), nominal);
         delay = hn::IfThenElse (hn::Le (delay, hn::Zero (d)), one, delay);
         delay = hn::IfThenElse (hn::Lt (delay, size), delay, hn::Sub (size, one));
         hn::VFromD<decltype (di)> whole;
@@ -212,12 +229,22 @@ namespace HWY_NAMESPACE
         const int padded = (s.lanes + step - 1) / step * step;
         // The samples until the nearest next update, for all lanes at once (padding lanes
         // never fall due, so they never shorten the run).
+        // The table lookups first, all of them: each waits on its own load, so they overlap
+        // when nothing else sits between them. Lanes not due get values they never use.
+        Lookups lookups;
+        for (int v = 0; v < padded; v += step)
+        {
+            LookUpSine<false> (d, di, s.delayPhase.data(), s.delayRate.data(), v, lookups.phase[0], lookups.sine[0]);
+            for (size_t k = 0; k < static_cast<size_t> (s.stages); ++k)
+                LookUpSine<true> (d, di, s.phase[k].data(), s.rate[k].data(), v, lookups.phase[1 + k],
+                                  lookups.sine[1 + k]);
+        }
         auto run = hn::Set (di, limit);
         for (int v = 0; v < padded; v += step)
         {
-            UpdateDelays (d, di, s, v, run);
+            UpdateDelays (d, di, s, lookups, v, run);
             for (size_t k = 0; k < static_cast<size_t> (s.stages); ++k)
-                UpdateStages (d, di, s, k, v, run);
+                UpdateStages (d, di, s, lookups, k, v, run);
         }
         return static_cast<int> (hn::GetLane (hn::MinOfLanes (di, run)));
     }

@@ -109,15 +109,6 @@ void ModulatedAllpass::RunUnwrapped (const double* input, double* out, int count
     writeIndex += count;
 }
 
-void ModulatedAllpass::RunApart (const double* __restrict readA, const double* __restrict readB,
-                                 double* __restrict write, const double* __restrict input, double* __restrict out,
-                                 int count) const noexcept
-{
-    // No read reaches a slot written in the run, so the samples go through side by side.
-    for (int i = 0; i < count; ++i)
-        out[i] = Step (readA[i], readB[i], input[i], write[i]);
-}
-
 void ModulatedAllpass::ProcessPlain (const double* input, int n) noexcept
 {
     n = std::min (n, outputSize);

@@ -132,7 +132,12 @@ private:
     /** RunUnwrapped's samples where both taps are at least count samples behind the write
         position: the reads and the writes never meet. */
     void RunApart (const double* __restrict readA, const double* __restrict readB, double* __restrict write,
-                   const double* __restrict input, double* __restrict out, int count) const noexcept;
+                   const double* __restrict input, double* __restrict out, int count) const noexcept
+    {
+        // No read reaches a slot written in the run, so the samples go through side by side.
+        for (int i = 0; i < count; ++i)
+            out[i] = Step (readA[i], readB[i], input[i], write[i]);
+    }
 
     /** Oldest and newest age (samples back, read before write) that the reads of the
         coming samples can reach. */
