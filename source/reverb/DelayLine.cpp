@@ -58,7 +58,7 @@ void DelayLine::ForgetHistory (int outputCount) noexcept
     delay.ForgetHistory (outputCount);
     diffuser.ForgetHistory (outputCount);
     ClearFilters();
-    std::fill (output, output + std::clamp (outputCount, 0, outputSize), 0.0);
+    ZeroWrittenOutput (output, outputSize, outputCount);
 }
 
 void DelayLine::ZeroBeforeReads (int n) noexcept

@@ -122,12 +122,6 @@ void ModulatedAllpass::ClearBuffers() noexcept
     std::fill (output, output + outputSize, 0.0);
 }
 
-void ModulatedAllpass::ForgetHistory (int outputCount) noexcept
-{
-    forgotten.Forget();
-    std::fill (output, output + std::clamp (outputCount, 0, outputSize), 0.0);
-}
-
 void ModulatedAllpass::ZeroBeforeReads (int n) noexcept
 {
     if (! forgotten.Pending())

@@ -12,7 +12,7 @@ namespace Verb
     diffuser). Its ring lives in the channel's arena, sized to the stage's longest planned
     delay; the longest distance asked of it is recorded for planning.
     One channel's thread at a time. */
-class ModulatedAllpass
+class ModulatedAllpass : public LazilyCleared<ModulatedAllpass>
 {
 public:
     static constexpr int kUpdateInterval = 8; // samples between modulation updates
@@ -81,14 +81,8 @@ public:
     /** Zeroes the ring and the output. */
     void ClearBuffers() noexcept;
 
-    /** Silences the ring as ClearBuffers() does, but lazily: its samples are zeroed by
-        ZeroBeforeReads() just before a read can reach them. Zeroes the first outputCount
-        samples of the output (those written since the last clear). */
-    void ForgetHistory (int outputCount) noexcept;
     /** Call before n samples are processed: zeroes the forgotten samples they can read. */
     void ZeroBeforeReads (int n) noexcept;
-    /** True while a forgotten sample may still wait to be zeroed. */
-    bool HistoryPending() const noexcept { return forgotten.Pending(); }
 
     /** Ring length (samples) that every delay and depth set so far would need. */
     int RequiredSize() const noexcept { return requiredSize; }
@@ -146,6 +140,5 @@ private:
     int plainDelay = 100; // sampleDelay held inside the ring
     int requiredSize = 0;
     bool demandNoted = false; // requiredSize covers the present delay and depth
-    PendingSilence forgotten;
 };
 } // namespace Verb

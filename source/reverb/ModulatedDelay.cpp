@@ -74,12 +74,6 @@ void ModulatedDelay::ClearBuffers() noexcept
     std::fill (output, output + outputSize, 0.0);
 }
 
-void ModulatedDelay::ForgetHistory (int outputCount) noexcept
-{
-    forgotten.Forget();
-    std::fill (output, output + std::clamp (outputCount, 0, outputSize), 0.0);
-}
-
 void ModulatedDelay::ZeroBeforeReads (int n) noexcept
 {
     if (! forgotten.Pending())

@@ -13,7 +13,7 @@ namespace Verb
     to the longest delay the configurations reach; the longest distance it has been asked for
     is recorded, so a planning pass can measure what a layout needs.
     One channel's thread at a time. */
-class ModulatedDelay
+class ModulatedDelay : public LazilyCleared<ModulatedDelay>
 {
 public:
     /** Uses delayStorage (bufferSize samples) as the ring and outputStorage (outputSize) for
@@ -65,14 +65,8 @@ public:
     /** Zeroes the ring and the output; positions and modulation are kept. */
     void ClearBuffers() noexcept;
 
-    /** Silences the ring as ClearBuffers() does, but lazily: its samples are zeroed by
-        ZeroBeforeReads() just before a read can reach them. Zeroes the first outputCount
-        samples of the output (those written since the last clear). */
-    void ForgetHistory (int outputCount) noexcept;
     /** Call before n samples are processed: zeroes the forgotten samples they can read. */
     void ZeroBeforeReads (int n) noexcept;
-    /** True while a forgotten sample may still wait to be zeroed. */
-    bool HistoryPending() const noexcept { return forgotten.Pending(); }
 
     /** Ring length (samples) that every delay set so far would need. */
     int RequiredSize() const noexcept { return requiredSize; }
@@ -97,6 +91,5 @@ private:
     int Wrap (int position) const noexcept;
 
     int requiredSize = 0;
-    PendingSilence forgotten;
 };
 } // namespace Verb

@@ -178,12 +178,6 @@ void MultitapDiffuser::ClearBuffers() noexcept
     std::fill (output, output + outputSize, 0.0);
 }
 
-void MultitapDiffuser::ForgetHistory (int outputCount) noexcept
-{
-    forgotten.Forget();
-    std::fill (output, output + std::clamp (outputCount, 0, outputSize), 0.0);
-}
-
 void MultitapDiffuser::ZeroBeforeReads (int n) noexcept
 {
     if (! forgotten.Pending())

@@ -11,7 +11,7 @@ namespace Verb
 /** A seeded set of up to 50 taps over the recent input (one per channel, after the
     pre-delay). The history ring holds the longest planned tap span; tap sets are fixed-size
     arrays, so a new tap set never allocates. One channel's thread at a time. */
-class MultitapDiffuser
+class MultitapDiffuser : public LazilyCleared<MultitapDiffuser>
 {
 public:
     static constexpr int kMaxTaps = 50;
@@ -35,14 +35,8 @@ public:
     /** Zeroes history and output; taps and position are kept. */
     void ClearBuffers() noexcept;
 
-    /** Silences the history as ClearBuffers() does, but lazily: its samples are zeroed by
-        ZeroBeforeReads() just before a tap can reach them. Zeroes the first outputCount
-        samples of the output (those written since the last clear). */
-    void ForgetHistory (int outputCount) noexcept;
     /** Call before n samples are processed: zeroes the forgotten samples their taps can read. */
     void ZeroBeforeReads (int n) noexcept;
-    /** True while a forgotten sample may still wait to be zeroed. */
-    bool HistoryPending() const noexcept { return forgotten.Pending(); }
 
     /** History length (samples) that every tap set so far would need. */
     int RequiredSize() const noexcept { return requiredSize; }
@@ -87,6 +81,5 @@ private:
     DspLib::SeedCache* seedCache;
     int nearestPosition = 0, furthestPosition = 0; // of the taps in use
     int requiredSize = 0;
-    PendingSilence forgotten;
 };
 } // namespace Verb

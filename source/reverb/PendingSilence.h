@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 
 namespace Verb
@@ -49,5 +50,35 @@ private:
     bool zeroedAny = false;
     bool fresh = false; // forgotten, but not yet seen by ZeroReachable
     bool pending = false;
+};
+
+/** Zeroes the first count samples of a block output of size samples: all that blocks can
+    have written to it since it was last zeroed. */
+inline void ZeroWrittenOutput (double* output, int size, int count) noexcept
+{
+    std::fill (output, output + std::clamp (count, 0, size), 0.0);
+}
+
+/** The lazy clear of a ring with a block output (members output and outputSize): Ring adds
+    ZeroBeforeReads (n), which hands forgotten.ZeroReachable() the reach of its reads. */
+template <class Ring>
+class LazilyCleared
+{
+public:
+    /** Silences the ring as an eager clear would, but lazily: its samples are zeroed by
+        ZeroBeforeReads() just before a read can reach them. Zeroes the first outputCount
+        samples of the output (those written since the last clear). */
+    void ForgetHistory (int outputCount) noexcept
+    {
+        forgotten.Forget();
+        auto& ring = static_cast<Ring&> (*this);
+        ZeroWrittenOutput (ring.output, ring.outputSize, outputCount);
+    }
+
+    /** True while a forgotten sample may still wait to be zeroed. */
+    bool HistoryPending() const noexcept { return forgotten.Pending(); }
+
+protected:
+    PendingSilence forgotten;
 };
 } // namespace Verb

@@ -11,8 +11,8 @@ void ReverbChannel::ClearBuffers() noexcept
         return;
     // Only the first outputsWritten samples of each output can have been written since the
     // last clear; the histories are zeroed as the reads come to them.
-    std::fill (tempBuffer, tempBuffer + outputsWritten, 0.0);
-    std::fill (outputBuffer, outputBuffer + outputsWritten, 0.0);
+    ZeroWrittenOutput (tempBuffer, kBlock, outputsWritten);
+    ZeroWrittenOutput (outputBuffer, kBlock, outputsWritten);
     highPass.Clear();
     lowPass.Clear();
     preDelay.ForgetHistory (outputsWritten);

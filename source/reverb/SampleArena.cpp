@@ -1,7 +1,5 @@
 #include "SampleArena.h"
 
-#include <algorithm>
-
 namespace Verb
 {
 SampleArena::SampleArena (size_t count) : storage (new double[count > 0 ? count : 1]()), size (count) {}
@@ -14,6 +12,4 @@ double* SampleArena::Take (size_t count) noexcept
     used += count;
     return span;
 }
-
-void SampleArena::Clear() noexcept { std::fill (storage.get(), storage.get() + size, 0.0); }
 } // namespace Verb

@@ -6,8 +6,8 @@
 namespace Verb
 {
 /** One zeroed block of doubles that holds all audio history of a reverb channel. The owner
-    sizes it once, before handing out spans, so the whole channel is a single allocation and
-    silencing it is a single fill. Built on the preparation thread; Clear() is audio-safe. */
+    sizes it once, before handing out spans, so the whole channel is a single allocation.
+    Built on the preparation thread. */
 class SampleArena
 {
 public:
@@ -16,9 +16,6 @@ public:
 
     /** The next count doubles; nullptr once the arena is exhausted (a sizing fault). */
     double* Take (size_t count) noexcept;
-
-    /** Zeroes every double of the arena. */
-    void Clear() noexcept;
 
     /** Bytes held. */
     size_t Bytes() const noexcept { return size * sizeof (double); }
