@@ -181,7 +181,7 @@ private:
     void prepareMotion (double rate, int maxBlockSize) noexcept;
     selmo::HostTiming readHostTiming() noexcept;
     float nextKickPosition() noexcept;
-    float nextMovePosition (bool followsDrawnCurve) noexcept;
+    float nextMovePosition (bool followsDrawnCurve, bool positionRead) noexcept;
     void runLoopPointDip (double increment, float phase) noexcept;
     void publishMotionDisplay (const selmo::BlockParameters&, int numSamples) noexcept;
 
