@@ -10,6 +10,8 @@ constexpr float kLoopDipLeadSeconds = 0.006f; // the loop dip starts this long b
 constexpr float kPercent = 100.0f;
 // Stands in for a Move-mode position that no stage reads: on the flight (not negative), like every real one.
 constexpr float kUnreadPosition = 0.0f;
+// A control tick whose trajectory the motion pass did not evaluate.
+constexpr float kVelocityUnknown = std::numeric_limits<float>::quiet_NaN();
 
 bool isOn (float raw) noexcept { return raw > 0.5f; }
 } // namespace
@@ -198,6 +200,8 @@ bool SelmoProcessor::runMotionPass (const juce::AudioBuffer<float>& buffer, cons
     for (int i = 0; i < numSamples; ++i)
     {
         const bool positionRead = everyPositionRead || controlCounter == 0 || i == numSamples - 1;
+        if (controlCounter == 0)
+            tickVelocityBuffer[(size_t) i] = kVelocityUnknown;
         const float t = kickMode ? nextKickPosition() : nextMovePosition (followsCurve, positionRead);
         const float level = motionEnvelope.step();
         envelopeBuffer[(size_t) i] = level;
@@ -216,6 +220,7 @@ bool SelmoProcessor::runMotionPass (const juce::AudioBuffer<float>& buffer, cons
             if (controlCounter == 0 && (panDepth > 0.0f || filterDepth > 0.0f))
             {
                 const auto point = trajectory.evaluate (t, flight.spin, flight.loft);
+                tickVelocityBuffer[(size_t) i] = point.v; // the Doppler's tick reads it again
                 if (panDepth > 0.0f)
                     pan.setTarget (point.x, level, panDepth);
                 if (filterDepth > 0.0f)
@@ -234,6 +239,12 @@ bool SelmoProcessor::runMotionPass (const juce::AudioBuffer<float>& buffer, cons
         stepControlCounter (controlCounter);
     }
     return anyActive;
+}
+
+float SelmoProcessor::tickVelocityAt (int i) const noexcept
+{
+    const float known = tickVelocityBuffer[(size_t) i];
+    return std::isnan (known) ? flightVelocityAt (positionBuffer[(size_t) i]) : known;
 }
 
 float SelmoProcessor::flightVelocityAt (float t) const noexcept
