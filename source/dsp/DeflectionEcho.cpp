@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 
 namespace selmo
 {
@@ -124,6 +125,80 @@ public:
     }
 
     const Voice& voice() const noexcept { return v; }
+
+    /** True when every sample of the block would take the full path with nothing to glide:
+        all flying, each smoothed value at the point where its step no longer moves it, no
+        crossfade and no shimmer running. */
+    bool isSettled (const float* positions, int numSamples) const noexcept
+    {
+        const auto stays = [this] (float value, float target)
+        { return std::equal_to<float>() (value + c * (target - value), value); };
+        if (! (v.crossfade >= 1.0f) || std::abs (v.pitchRatio - 1.0f) > kShimmerOn)
+            return false;
+        if (! (v.level > kSilent || levelTarget > kSilent))
+            return false;
+        if (! (stays (v.level, levelTarget) && stays (v.feedback, feedbackTarget)
+               && stays (v.lowPassCoef, lowPassTarget) && stays (v.highPassCoef, highPassTarget)
+               && stays (v.crossFeedAmount, crossFeedTarget) && stays (v.pitchRatio, pitchRatioTarget)))
+            return false;
+        for (int i = 0; i < numSamples; ++i)
+            if (! (positions[i] >= 0.0f))
+                return false;
+        return true;
+    }
+
+    /** The full path for a settled block: the same arithmetic per sample, with every value
+        that cannot change over the block worked out once. */
+    void runSettled (float* left, float* right, float* sendLeft, float* sendRight, int numSamples) noexcept
+    {
+        const float lowPass = v.lowPassCoef, lowPassIn = 1.0f - lowPass;
+        const float highPass = v.highPassCoef, highPassIn = 1.0f - highPass;
+        const bool highPassOn = highPass > kFilterOn;
+        const float q = v.crossFeedAmount, keep = 1.0f - q, fb = v.feedback;
+        const float gain = v.level * trim;
+        const float fraction = pointA.fraction, rest = 1.0f - fraction;
+        float lowL = v.lowPassState[0], lowR = v.lowPassState[1];
+        float highL = v.highPassState[0], highR = v.highPassState[1];
+        int write = v.writeIndex, index = pointA.index, next = pointA.next;
+
+        for (int i = 0; i < numSamples; ++i)
+        {
+            const float eL = rest * ringL[index] + fraction * ringL[next];
+            const float eR = rest * ringR[index] + fraction * ringR[next];
+            sendLeft[i] = sendValue (eL);
+            sendRight[i] = sendValue (eR);
+
+            lowL = lowPassIn * eL + lowPass * lowL;
+            lowR = lowPassIn * eR + lowPass * lowR;
+            float yL = lowL, yR = lowR;
+            if (highPassOn)
+            {
+                highL = highPassIn * lowL + highPass * highL;
+                highR = highPassIn * lowR + highPass * highR;
+                yL = lowL - highL;
+                yR = lowR - highR;
+            }
+
+            const float fL = (keep * yL + q * yR) * fb;
+            const float fR = (keep * yR + q * yL) * fb;
+            ringL[write] = ringValue (left[i] + softClip (std::clamp (fL, -kFeedbackLimit, kFeedbackLimit)));
+            ringR[write] = ringValue (right[i] + softClip (std::clamp (fR, -kFeedbackLimit, kFeedbackLimit)));
+            write = write + 1 >= size ? 0 : write + 1;
+            index = next;
+            next = next + 1 == size ? 0 : next + 1;
+
+            const float mid = 0.5f * (yL + yR);
+            const float side = 0.5f * (yL - yR) * width;
+            left[i] += gain * (mid + side);
+            right[i] += gain * (mid - side);
+        }
+
+        v.lowPassState[0] = lowL;
+        v.lowPassState[1] = lowR;
+        v.highPassState[0] = highL;
+        v.highPassState[1] = highR;
+        v.writeIndex = write;
+    }
 
     /** One frame at flight position t (−1 when idle): the echo added in place, its sends returned. */
     Sends sample (float& left, float& right, float t) noexcept
@@ -355,6 +430,12 @@ void DeflectionEcho::processBlock (float* left, float* right, const float* posit
                                    int numSamples) noexcept
 {
     BlockRun run (*this);
+    if (run.isSettled (positions, numSamples))
+    {
+        run.runSettled (left, right, sendLeft, sendRight, numSamples);
+        voice = run.voice();
+        return;
+    }
     for (int i = 0; i < numSamples; ++i)
     {
         const auto sends = run.sample (left[i], right[i], positions[i]);

@@ -20,6 +20,10 @@ public:
         returns the gain for the delayed signal and notes the position for the next sample. */
     float process (float t, float level, float keeperPosition) noexcept;
 
+    /** True when a block at this touch level cannot fire, has nothing dying away and leaves
+        the gain at exactly 1: such a block only notes its last flight position. */
+    bool canStayAtRest (float level) const noexcept;
+
     /** process() over a block: scales each frame by its gain in place. */
     void processBlock (float* left, float* right, const float* positions, int numSamples, float level,
                        float keeperPosition) noexcept;
@@ -34,8 +38,6 @@ public:
     float touchGain = 1.0f;
 
 private:
-    bool canStayAtRest (float level) const noexcept;
-
     float touchGainSmoothing = 0.0f;
     float decay = 0.0f;
     float phaseStep = 0.0f;

@@ -15,9 +15,6 @@ namespace
     constexpr float kHoldSeconds = 0.003f; // Idle and Move-mode hold
     constexpr float kLoopHoldSeconds = 0.06f; // time spent at the bottom of the loop dip
     constexpr float kRetriggerLevel = 0.02f; // above this a launch dips first
-    constexpr float kDipLevel = 0.15f; // bottom of the retrigger dip
-    constexpr float kLoopDipLevel = 0.06f; // bottom of the loop-point dip
-    constexpr float kArrivalDistance = 0.0001f; // closer than this snaps to the target
 
     float usableMs (float ms) noexcept { return std::isfinite (ms) ? std::max (kMinTimeMs, ms) : kMinTimeMs; }
 } // namespace
@@ -81,84 +78,4 @@ void MotionEnvelope::setState (State newState) noexcept
     state = newState;
 }
 
-float MotionEnvelope::targetOf (State s) const noexcept
-{
-    switch (s)
-    {
-        case Idle:
-        case Release:
-            return 0.0f;
-        case RetriggerDip:
-            return kDipLevel;
-        case LoopDip:
-        case LoopHold:
-            return kLoopDipLevel;
-        case Attack:
-        case Sustain:
-        case Hold:
-        case LoopRecover:
-            break;
-    }
-    return 1.0f;
-}
-
-float MotionEnvelope::coefficientOf (State s) const noexcept
-{
-    switch (s)
-    {
-        case Attack:
-        case Sustain:
-            return attackCoef;
-        case Release:
-            return releaseCoef;
-        case RetriggerDip:
-            return dipCoef;
-        case LoopDip:
-        case LoopHold:
-        case LoopRecover:
-            return loopCoef;
-        case Idle:
-        case Hold:
-            break;
-    }
-    return holdCoef;
-}
-
-MotionEnvelope::State MotionEnvelope::arrivalOf (State s) noexcept
-{
-    switch (s)
-    {
-        case Attack:
-            return Sustain;
-        case Release:
-            return Idle;
-        case RetriggerDip:
-            return Attack;
-        case LoopDip:
-            return LoopHold;
-        case LoopRecover:
-            return Hold;
-        case Idle:
-        case Sustain:
-        case Hold:
-        case LoopHold:
-            break;
-    }
-    return s;
-}
-
-float MotionEnvelope::step() noexcept
-{
-    if (state == LoopHold && loopHoldCounter++ >= loopHoldSamples)
-        state = LoopRecover;
-
-    const float target = targetOf (state);
-    level += coefficientOf (state) * (target - level);
-    if (std::abs (level - target) < kArrivalDistance)
-    {
-        level = target;
-        state = arrivalOf (state);
-    }
-    return level;
-}
 } // namespace selmo

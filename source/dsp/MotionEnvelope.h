@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cmath>
+
 namespace selmo
 {
 /** The level (0..1) that opens the motion: it scales every motion depth and
@@ -69,6 +71,10 @@ private:
     float coefficientOf (State s) const noexcept;
     static State arrivalOf (State s) noexcept;
 
+    static constexpr float kDipLevel = 0.15f; // bottom of the retrigger dip
+    static constexpr float kLoopDipLevel = 0.06f; // bottom of the loop-point dip
+    static constexpr float kArrivalDistance = 0.0001f; // closer than this snaps to the target
+
     double sampleRate = 44100.0;
     float level = 0.0f;
     State state = Idle;
@@ -79,4 +85,86 @@ private:
     int loopHoldCounter = 0;
     int loopHoldSamples = 2646; // 60 ms at 44.1 kHz
 };
+
+// The step runs once per sample in the motion pass; defined here so that it inlines there.
+inline float MotionEnvelope::targetOf (State s) const noexcept
+{
+    switch (s)
+    {
+        case Idle:
+        case Release:
+            return 0.0f;
+        case RetriggerDip:
+            return kDipLevel;
+        case LoopDip:
+        case LoopHold:
+            return kLoopDipLevel;
+        case Attack:
+        case Sustain:
+        case Hold:
+        case LoopRecover:
+            break;
+    }
+    return 1.0f;
+}
+
+inline float MotionEnvelope::coefficientOf (State s) const noexcept
+{
+    switch (s)
+    {
+        case Attack:
+        case Sustain:
+            return attackCoef;
+        case Release:
+            return releaseCoef;
+        case RetriggerDip:
+            return dipCoef;
+        case LoopDip:
+        case LoopHold:
+        case LoopRecover:
+            return loopCoef;
+        case Idle:
+        case Hold:
+            break;
+    }
+    return holdCoef;
+}
+
+inline MotionEnvelope::State MotionEnvelope::arrivalOf (State s) noexcept
+{
+    switch (s)
+    {
+        case Attack:
+            return Sustain;
+        case Release:
+            return Idle;
+        case RetriggerDip:
+            return Attack;
+        case LoopDip:
+            return LoopHold;
+        case LoopRecover:
+            return Hold;
+        case Idle:
+        case Sustain:
+        case Hold:
+        case LoopHold:
+            break;
+    }
+    return s;
+}
+
+inline float MotionEnvelope::step() noexcept
+{
+    if (state == LoopHold && loopHoldCounter++ >= loopHoldSamples)
+        state = LoopRecover;
+
+    const float target = targetOf (state);
+    level += coefficientOf (state) * (target - level);
+    if (std::abs (level - target) < kArrivalDistance)
+    {
+        level = target;
+        state = arrivalOf (state);
+    }
+    return level;
+}
 } // namespace selmo

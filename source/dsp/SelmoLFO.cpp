@@ -97,11 +97,16 @@ float SelmoLFO::shape (double phaseToShape) const noexcept
 float SelmoLFO::advance (bool followsDrawnCurve) noexcept
 {
     const float position = shape (phase);
+    step();
+    return followsDrawnCurve ? (float) phase : position;
+}
+
+void SelmoLFO::step() noexcept
+{
     rate += rateCoef * (targetRate - rate);
     lastIncrement = rate / sampleRate;
     phase += lastIncrement;
     if (phase >= 1.0)
         phase -= 1.0;
-    return followsDrawnCurve ? (float) phase : position;
 }
 } // namespace selmo

@@ -45,6 +45,9 @@ public:
         always runs forward once per cycle. */
     float advance (bool followsDrawnCurve) noexcept;
 
+    /** advance() without the position, for samples whose position nobody reads. */
+    void step() noexcept;
+
     /** Flight position of a phase for the current wave. */
     float shape (double phaseToShape) const noexcept;
 

@@ -95,6 +95,7 @@ void SelmoProcessor::growWorkArrays (int numSamples)
     if ((size_t) numSamples > positionBuffer.size())
     {
         positionBuffer.assign ((size_t) numSamples, -1.0f);
+        tickVelocityBuffer.assign ((size_t) numSamples, 0.0f);
         envelopeBuffer.assign ((size_t) numSamples, 0.0f);
         inputPowerBuffer.assign ((size_t) numSamples, 0.0f);
     }
@@ -128,8 +129,7 @@ void SelmoProcessor::runDoppler (float* outL, float* outR, const selmo::BlockPar
     for (int i = 0; i < numSamples;)
     {
         if (counter == 0)
-            doppler.updateTarget (flightVelocityAt (positionBuffer[(size_t) i]),
-                                  envelopeBuffer[(size_t) i] * dopplerDepth);
+            doppler.updateTarget (tickVelocityAt (i), envelopeBuffer[(size_t) i] * dopplerDepth);
         const int run = std::min (numSamples - i, selmo::kControlInterval - counter);
         doppler.process (wetL + i, wetR + i, outL + i, outR + i, run);
         i += run;

@@ -8,6 +8,10 @@ namespace
 {
 constexpr float kLoopDipLeadSeconds = 0.006f; // the loop dip starts this long before a drawn curve wraps
 constexpr float kPercent = 100.0f;
+// Stands in for a Move-mode position that no stage reads: on the flight (not negative), like every real one.
+constexpr float kUnreadPosition = 0.0f;
+// A control tick whose trajectory the motion pass did not evaluate.
+constexpr float kVelocityUnknown = std::numeric_limits<float>::quiet_NaN();
 
 bool isOn (float raw) noexcept { return raw > 0.5f; }
 } // namespace
@@ -132,9 +136,13 @@ float SelmoProcessor::nextKickPosition() noexcept
     return sweepPosition;
 }
 
-float SelmoProcessor::nextMovePosition (bool followsDrawnCurve) noexcept
+float SelmoProcessor::nextMovePosition (bool followsDrawnCurve, bool positionRead) noexcept
 {
-    const float position = lfo.advance (followsDrawnCurve);
+    float position = kUnreadPosition;
+    if (positionRead)
+        position = lfo.advance (followsDrawnCurve);
+    else
+        lfo.step();
     const auto phase = (float) lfo.getPhase();
     if (followsDrawnCurve)
         runLoopPointDip (lfo.getLastIncrement(), phase);
@@ -181,11 +189,20 @@ bool SelmoProcessor::runMotionPass (const juce::AudioBuffer<float>& buffer, cons
     const float shapedFilterDepth = selmo::SelmoFilter::shapeDepth (filterDepth);
     const bool kickMode = p.isKickMode();
     const bool followsCurve = trajectory.followsDrawnCurve();
+    // The flight clock's position (a sine per sample for the sine wave) is read on control
+    // ticks, by the touch and, for its last sample, by the next block's touch; the echo only
+    // asks whether the ball flies. When the touch rests and no drawn curve needs the phase's
+    // dips, only the ticks and the last sample need the position itself.
+    const bool everyPositionRead =
+        kickMode || followsCurve || ! keeperTouch.canStayAtRest (selmo::KeeperTouch::levelFor (p.save, p.mix));
     bool anyActive = false;
 
     for (int i = 0; i < numSamples; ++i)
     {
-        const float t = kickMode ? nextKickPosition() : nextMovePosition (followsCurve);
+        const bool positionRead = everyPositionRead || controlCounter == 0 || i == numSamples - 1;
+        if (controlCounter == 0)
+            tickVelocityBuffer[(size_t) i] = kVelocityUnknown;
+        const float t = kickMode ? nextKickPosition() : nextMovePosition (followsCurve, positionRead);
         const float level = motionEnvelope.step();
         envelopeBuffer[(size_t) i] = level;
 
@@ -203,6 +220,7 @@ bool SelmoProcessor::runMotionPass (const juce::AudioBuffer<float>& buffer, cons
             if (controlCounter == 0 && (panDepth > 0.0f || filterDepth > 0.0f))
             {
                 const auto point = trajectory.evaluate (t, flight.spin, flight.loft);
+                tickVelocityBuffer[(size_t) i] = point.v; // the Doppler's tick reads it again
                 if (panDepth > 0.0f)
                     pan.setTarget (point.x, level, panDepth);
                 if (filterDepth > 0.0f)
@@ -221,6 +239,12 @@ bool SelmoProcessor::runMotionPass (const juce::AudioBuffer<float>& buffer, cons
         stepControlCounter (controlCounter);
     }
     return anyActive;
+}
+
+float SelmoProcessor::tickVelocityAt (int i) const noexcept
+{
+    const float known = tickVelocityBuffer[(size_t) i];
+    return std::isnan (known) ? flightVelocityAt (positionBuffer[(size_t) i]) : known;
 }
 
 float SelmoProcessor::flightVelocityAt (float t) const noexcept

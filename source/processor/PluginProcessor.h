@@ -99,6 +99,10 @@ public:
         loft; 0 for an idle position (t < 0). For the control ticks of the second pass. */
     float flightVelocityAt (float t) const noexcept;
 
+    /** flightVelocityAt() for the control tick at sample i of this block, taken over from the
+        motion pass where it evaluated the trajectory there already. */
+    float tickVelocityAt (int i) const noexcept;
+
     //==============================================================================
     /** Builds the state element (parameters, version and the stored drawn curve)
         for the host chunk and for preset files. Never called on the audio thread. */
@@ -181,7 +185,7 @@ private:
     void prepareMotion (double rate, int maxBlockSize) noexcept;
     selmo::HostTiming readHostTiming() noexcept;
     float nextKickPosition() noexcept;
-    float nextMovePosition (bool followsDrawnCurve) noexcept;
+    float nextMovePosition (bool followsDrawnCurve, bool positionRead) noexcept;
     void runLoopPointDip (double increment, float phase) noexcept;
     void publishMotionDisplay (const selmo::BlockParameters&, int numSamples) noexcept;
 
@@ -217,6 +221,7 @@ private:
 
     juce::AudioBuffer<float> wetBuffer;
     std::vector<float> positionBuffer, envelopeBuffer;
+    std::vector<float> tickVelocityBuffer; // vertical velocity at the block's control ticks, NaN where not evaluated
     int controlCounter = 0;
     std::vector<float> inputPowerBuffer;
     Delka::Saturation::LoudnessCompensation loudness;

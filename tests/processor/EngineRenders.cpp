@@ -124,10 +124,10 @@ const std::vector<Scenario>& scenarios()
         oddBlocks.rate = r44;
         oddBlocks.maxBlock = 256;
         oddBlocks.blockSizes = { 256, 1, 37, 0, 200, 600, 15, 16 };
-        oddBlocks.changes = { { seconds (0.6, r44), "keeperPos", 90.0f },
+        oddBlocks.changes = { { seconds (0.6, r44), "keeperPos", 20.0f },
                               { seconds (1.2, r44), "save", 40.0f },
                               { seconds (2.0, r44), "save", 80.0f },
-                              { seconds (2.3, r44), "keeperPos", 20.0f },
+                              { seconds (2.3, r44), "keeperPos", 75.0f },
                               { seconds (2.5, r44), "outputLevel", -3.0f } };
         all.push_back (oddBlocks);
 
