@@ -83,6 +83,7 @@ describe("update notice", () => {
 
   test("a later status from the editor shows and hides the notice again", async () => {
     await withPage({ results: { getUpdateStatus: CURRENT } }, async ({ page }) => {
+      await page.waitForFunction(() => document.getElementById("setVersionVal").textContent === "1.0.1");
       await page.evaluate((s) => window.__fakeNative.pushUpdateStatus(s), { ...NEWER, latestVersion: "2.0.0" });
       assert.deepEqual(await notice(page), { version: "1.0.1", row: true, dot: true, text: "v2.0.0 available" });
       await page.evaluate((s) => window.__fakeNative.pushUpdateStatus(s), CURRENT);
@@ -94,6 +95,8 @@ describe("update notice", () => {
   test("Download is wired once and opens the latest address", async () => {
     await withPage({ results: { getUpdateStatus: NEWER } }, async ({ page }) => {
       const second = "https://www.delka-audio.example/selmo/2";
+      // The answer to the page's own query comes first; a loaded machine may delay it.
+      await page.waitForFunction(() => document.getElementById("setUpdateVer").textContent === "v1.0.2 available");
       await page.evaluate((s) => window.__fakeNative.pushUpdateStatus(s), { ...NEWER, updateUrl: second });
       await page.click("#setBtn");
       await page.click("#setUpdateDl");
