@@ -35,6 +35,19 @@ float peakOf (const Render& output)
     return peak;
 }
 
+/** The renders reach the C library's sinf and tan, which pick FMA code paths at run time on
+    x86-64 CPUs that have FMA; those round differently in the last place now and then, so the
+    recorded bits hold only where the library takes the same paths. */
+bool mathsLibraryMatchesTheRecording()
+{
+#if (defined(__x86_64__) || defined(__i386__)) && (defined(__GNUC__) || defined(__clang__))
+    __builtin_cpu_init();
+    return __builtin_cpu_supports ("fma") && __builtin_cpu_supports ("avx2");
+#else
+    return true;
+#endif
+}
+
 class EngineGoldenRender : public ::testing::TestWithParam<size_t>
 {
 };
@@ -58,6 +71,9 @@ TEST_P (EngineGoldenRender, OutputMatchesTheRecordedRenderToTheBit)
         ASSERT_TRUE (file.good()) << path;
         return;
     }
+
+    if (! mathsLibraryMatchesTheRecording())
+        GTEST_SKIP() << "the recording was made where the C library takes its FMA code paths";
 
     const auto expected = recordedLines (scenario.name);
     ASSERT_EQ (expected.size(), lines.size()) << "recorded seconds of " << scenario.name;
