@@ -1,7 +1,7 @@
 #include "DeflectionEcho.h"
 #include "FiniteSample.h"
 
-#include "MicroDoppler.h"
+#include "ShimmerGrains.h"
 
 #include <algorithm>
 #include <cmath>
@@ -22,7 +22,6 @@ namespace
     constexpr float kFilterOn = 0.0001f; // high-pass pole below which it is off
     constexpr float kShimmerOn = 0.001f; // pitch ratio distance from 1 that starts the grains
     constexpr float kMinWindowSum = 1.0e-6f;
-    constexpr int kNumGrains = 3;
     constexpr float kFeedbackLimit = 3.0f; // the soft clip reaches ±1 here
     constexpr float kRingLimit = 4.0f; // bound of every ring sample
     constexpr float kSendLimit = 2.0f; // bound of the reverb sends
@@ -33,6 +32,7 @@ namespace
     constexpr float kMaxWidth = 2.0f;
     constexpr float kPi = 3.14159265359f;
     constexpr float kTwoPi = 6.28318530718f;
+    constexpr int kMaxRun = ShimmerGrains::kMaxRun;
 
     float poleFor (float hz, float sampleRate) noexcept { return std::exp (-kTwoPi * hz / sampleRate); }
 
@@ -47,32 +47,16 @@ namespace
 
     float sendValue (float x) noexcept { return finiteClamped (x, kSendLimit); }
 
-    /** Where `delay` samples behind the write position falls in the ring, 0 ≤ r < size. */
-    double wrappedReadPosition (float delay, int writeIndex, int size) noexcept
-    {
-        // Any delay lands inside the ring: it is limited to the ring's length before it is wrapped once.
-        double d = delay;
-        if (! (d >= 0.0))
-            d = 0.0; // also a not-a-number delay
-        else if (d > (double) size - 1.0)
-            d = (double) size - 1.0;
-        const double r = (double) writeIndex - d;
-        return r < 0.0 ? r + (double) size : r;
-    }
-
     /** A read position split into its sample and the fraction towards the next one. */
     struct ReadPoint
     {
         int index = 0, next = 0;
         float fraction = 0.0f;
 
-        static ReadPoint at (double position, int size) noexcept
+        static ReadPoint at (float delay, int writeIndex, int size) noexcept
         {
-            int n = (int) position;
-            const auto f = (float) (position - (double) n);
-            if (n >= size)
-                n -= size;
-            return { n, n + 1 == size ? 0 : n + 1, f };
+            const auto tap = ShimmerGrains::tapAt (delay, writeIndex, size);
+            return { tap.index, tap.index + 1 == size ? 0 : tap.index + 1, tap.fraction };
         }
 
         /** The same delay one sample later. The position moves by exactly one sample (all of
@@ -89,11 +73,6 @@ namespace
         }
     };
 
-    float hermiteAt (const float* ring, int size, double position) noexcept
-    {
-        const auto point = ReadPoint::at (position, size);
-        return MicroDoppler::catmullRom (ring, size, point.index, point.fraction);
-    }
 } // namespace
 
 /** One block of the echo: the block's settings as constants and the voice in locals, so
@@ -200,6 +179,44 @@ public:
         v.writeIndex = write;
     }
 
+    /** How many of the next `count` (≤ kMaxRun) samples take the full path with the grains
+        running, with their grains mixed ahead: the smoothed values and the grain phase follow
+        their targets and flight positions alone, never the audio, and a run stays shorter
+        than the head's delay, so that its grains never read what it writes. */
+    int planShimmer (const float* positions, int count) noexcept
+    {
+        if (! (isShimmering (v) || std::abs (pitchRatioTarget - 1.0f) > kShimmerOn))
+            return 0;
+        count = std::min (count, (int) delayA - 2);
+        Voice ahead = v;
+        float phases[kMaxRun];
+        int run = 0;
+        for (; run < count; ++run)
+        {
+            const bool flying = positions[run] >= 0.0f;
+            const float sampleLevelTarget = flying ? levelTarget : 0.0f;
+            if (ahead.level <= kSilent && sampleLevelTarget <= kSilent)
+                break;
+            Voice next = ahead;
+            smoothStep (next, sampleLevelTarget, flying ? feedbackTarget : 0.0f);
+            if (! isShimmering (next))
+                break;
+            ahead = next;
+            glides[run] = { ahead.level, ahead.feedback, ahead.lowPassCoef, ahead.highPassCoef, ahead.crossFeedAmount };
+            phases[run] = ahead.grainPhase;
+            ahead.grainPhase = ShimmerGrains::advancePhase (ahead.grainPhase, ahead.pitchRatio, grainLength);
+        }
+        if (run > 0)
+        {
+            grains.mix (phases, run, grainLength, delayA, v.writeIndex, ringL, ringR, size);
+            // The run ends where the plan does; what the audio changes stays as it is.
+            v.pitchRatio = ahead.pitchRatio;
+            v.crossfade = ahead.crossfade;
+            v.grainPhase = ahead.grainPhase;
+        }
+        return run;
+    }
+
     /** One frame at flight position t (−1 when idle): the echo added in place, its sends returned. */
     Sends sample (float& left, float& right, float t) noexcept
     {
@@ -214,11 +231,22 @@ public:
         return runFull (left, right, sampleLevelTarget, sampleFeedbackTarget);
     }
 
-private:
-    ReadPoint pointFor (float delay) const noexcept
+    /** Sample j of a planned shimmer run: the same steps as the full path, with the grains
+        taken from the plan. */
+    Sends runPlanned (float& left, float& right, int j) noexcept
     {
-        return ReadPoint::at (wrappedReadPosition (delay, v.writeIndex, size), size);
+        const auto& glide = glides[j];
+        v.level = glide.level;
+        v.feedback = glide.feedback;
+        v.lowPassCoef = glide.lowPassCoef;
+        v.highPassCoef = glide.highPassCoef;
+        v.crossFeedAmount = glide.crossFeedAmount;
+        const float echo[2] { grains.left (j), grains.right (j) };
+        return finishFull (left, right, echo);
     }
+
+private:
+    ReadPoint pointFor (float delay) const noexcept { return ReadPoint::at (delay, v.writeIndex, size); }
 
     void runIdle (float left, float right) noexcept
     {
@@ -230,18 +258,31 @@ private:
         advance();
     }
 
+    /** Moves every smoothed value one sample towards its target. */
+    void smoothStep (Voice& voice, float sampleLevelTarget, float sampleFeedbackTarget) const noexcept
+    {
+        voice.level += c * (sampleLevelTarget - voice.level);
+        voice.feedback += c * (sampleFeedbackTarget - voice.feedback);
+        voice.lowPassCoef += c * (lowPassTarget - voice.lowPassCoef);
+        voice.highPassCoef += c * (highPassTarget - voice.highPassCoef);
+        voice.crossFeedAmount += c * (crossFeedTarget - voice.crossFeedAmount);
+        voice.pitchRatio += c * (pitchRatioTarget - voice.pitchRatio);
+        voice.crossfade = std::min (1.0f, voice.crossfade + crossfadeStep);
+    }
+
+    static bool isShimmering (const Voice& voice) noexcept { return std::abs (voice.pitchRatio - 1.0f) > kShimmerOn; }
+
     Sends runFull (float& left, float& right, float sampleLevelTarget, float sampleFeedbackTarget) noexcept
     {
-        v.level += c * (sampleLevelTarget - v.level);
-        v.feedback += c * (sampleFeedbackTarget - v.feedback);
-        v.lowPassCoef += c * (lowPassTarget - v.lowPassCoef);
-        v.highPassCoef += c * (highPassTarget - v.highPassCoef);
-        v.crossFeedAmount += c * (crossFeedTarget - v.crossFeedAmount);
-        v.pitchRatio += c * (pitchRatioTarget - v.pitchRatio);
-        v.crossfade = std::min (1.0f, v.crossfade + crossfadeStep);
-
+        smoothStep (v, sampleLevelTarget, sampleFeedbackTarget);
         float echo[2];
         readEcho (echo);
+        return finishFull (left, right, echo);
+    }
+
+    /** The full path once the echo is read: sends, tone, feedback into the ring, output. */
+    Sends finishFull (float& left, float& right, const float (&echo)[2]) noexcept
+    {
         const Sends sends { sendValue (echo[0]), sendValue (echo[1]) };
 
         toneFilter (0, echo[0]);
@@ -265,11 +306,13 @@ private:
 
     void readEcho (float (&echo)[2]) noexcept
     {
-        if (std::abs (v.pitchRatio - 1.0f) > kShimmerOn)
+        if (isShimmering (v))
         {
             // Only the active head is read while the grains run.
-            readShimmer (echo);
-            advanceGrainPhase();
+            grains.mix (&v.grainPhase, 1, grainLength, delayA, v.writeIndex, ringL, ringR, size);
+            echo[0] = grains.left (0);
+            echo[1] = grains.right (0);
+            v.grainPhase = ShimmerGrains::advancePhase (v.grainPhase, v.pitchRatio, grainLength);
         }
         else if (v.crossfade >= 1.0f)
         {
@@ -284,36 +327,6 @@ private:
             echo[0] = gA * pointA.read (ringL) + gB * pointB.read (ringL);
             echo[1] = gA * pointA.read (ringR) + gB * pointB.read (ringR);
         }
-    }
-
-    void readShimmer (float (&echo)[2]) const noexcept
-    {
-        // Three grains a third of a grain apart; their windows are shared by both channels.
-        const float third = grainLength / (float) kNumGrains;
-        float sumL = 0.0f, sumR = 0.0f, weights = 0.0f;
-        for (int k = 0; k < kNumGrains; ++k)
-        {
-            float p = v.grainPhase + (float) k * third;
-            if (p >= grainLength)
-                p -= grainLength;
-            const float w = 0.5f - 0.5f * std::cos (kTwoPi * p / grainLength);
-            const double position = wrappedReadPosition (delayA + p, v.writeIndex, size);
-            sumL += w * hermiteAt (ringL, size, position);
-            sumR += w * hermiteAt (ringR, size, position);
-            weights += w;
-        }
-        echo[0] = weights > kMinWindowSum ? sumL / weights : 0.0f;
-        echo[1] = weights > kMinWindowSum ? sumR / weights : 0.0f;
-    }
-
-    void advanceGrainPhase() noexcept
-    {
-        // The grain delay shrinks by (ratio − 1) samples per sample, so the grains play
-        // back `pitchRatio` times faster than they were written.
-        float phase = std::fmod (v.grainPhase + (1.0f - v.pitchRatio), grainLength);
-        if (phase < 0.0f)
-            phase += grainLength;
-        v.grainPhase = phase < grainLength ? phase : 0.0f;
     }
 
     void toneFilter (int channel, float input) noexcept
@@ -347,6 +360,13 @@ private:
     const float delayA, delayB; // the active head and the one fading out, both held for the block
     Voice v;
     ReadPoint pointA, pointB;
+    ShimmerGrains grains;
+    /** The smoothed values the audio reads, per sample of a planned run. */
+    struct Glide
+    {
+        float level, feedback, lowPassCoef, highPassCoef, crossFeedAmount;
+    };
+    Glide glides[kMaxRun];
 };
 
 void DeflectionEcho::prepare (double newSampleRate)
@@ -423,7 +443,7 @@ void DeflectionEcho::setBlockSettings (const Settings& s) noexcept
 float DeflectionEcho::readHermite (int channel, float delay) const noexcept
 {
     const auto& ring = channel == 0 ? ringL : ringR;
-    return hermiteAt (ring.data(), size, wrappedReadPosition (delay, voice.writeIndex, size));
+    return ShimmerGrains::read (ring.data(), size, ShimmerGrains::tapAt (delay, voice.writeIndex, size));
 }
 
 void DeflectionEcho::processBlock (float* left, float* right, const float* positions, float* sendLeft, float* sendRight,
@@ -436,11 +456,22 @@ void DeflectionEcho::processBlock (float* left, float* right, const float* posit
         voice = run.voice();
         return;
     }
-    for (int i = 0; i < numSamples; ++i)
+    for (int i = 0; i < numSamples;)
     {
-        const auto sends = run.sample (left[i], right[i], positions[i]);
-        sendLeft[i] = sends.left;
-        sendRight[i] = sends.right;
+        const int planned = run.planShimmer (positions + i, std::min (kMaxRun, numSamples - i));
+        for (int j = 0; j < planned; ++j, ++i)
+        {
+            const auto sends = run.runPlanned (left[i], right[i], j);
+            sendLeft[i] = sends.left;
+            sendRight[i] = sends.right;
+        }
+        if (planned == 0)
+        {
+            const auto sends = run.sample (left[i], right[i], positions[i]);
+            sendLeft[i] = sends.left;
+            sendRight[i] = sends.right;
+            ++i;
+        }
     }
     voice = run.voice();
 }

@@ -1,0 +1,170 @@
+#include "ShimmerGrains.h"
+
+#include <cmath>
+
+namespace selmo
+{
+namespace
+{
+    constexpr float kTwoPi = 6.28318530718f;
+    constexpr float kMinWindowSum = 1.0e-6f; // below this the grains are all faded out
+
+    /** The ring samples before, at, after and two after `n`, wrapped round the ring. */
+    struct Neighbours
+    {
+        int at[4];
+
+        Neighbours (int n, int size) noexcept
+        {
+            if (n >= 1 && n + 2 < size)
+            {
+                at[0] = n - 1;
+                at[1] = n;
+                at[2] = n + 1;
+                at[3] = n + 2;
+            }
+            else
+            {
+                at[0] = (n + size - 1) % size;
+                at[1] = n % size;
+                at[2] = (n + 1) % size;
+                at[3] = (n + 2) % size;
+            }
+        }
+    };
+
+    float catmullRom (float y0, float y1, float y2, float y3, float f) noexcept
+    {
+        const float c0 = y1;
+        const float c1 = 0.5f * (y2 - y0);
+        const float c2 = y0 - 2.5f * y1 + 2.0f * y2 - 0.5f * y3;
+        const float c3 = 0.5f * (y3 - y0) + 1.5f * (y1 - y2);
+        return ((c3 * f + c2) * f + c1) * f + c0;
+    }
+} // namespace
+
+ShimmerGrains::Tap ShimmerGrains::tapAt (float delay, int writeIndex, int size) noexcept
+{
+    // Any delay lands inside the ring: it is limited to the ring's length before it is wrapped once.
+    double d = delay;
+    if (! (d >= 0.0))
+        d = 0.0; // also a not-a-number delay
+    else if (d > (double) size - 1.0)
+        d = (double) size - 1.0;
+    double r = (double) writeIndex - d;
+    if (r < 0.0)
+        r += (double) size;
+    int n = (int) r;
+    const auto f = (float) (r - (double) n);
+    if (n >= size)
+        n -= size;
+    return { n, f };
+}
+
+float ShimmerGrains::read (const float* ring, int size, const Tap& tap) noexcept
+{
+    const Neighbours n (tap.index, size);
+    return catmullRom (ring[n.at[0]], ring[n.at[1]], ring[n.at[2]], ring[n.at[3]], tap.fraction);
+}
+
+float ShimmerGrains::advancePhase (float phase, float ratio, float grainLength) noexcept
+{
+    // The same result as fmod() into 0..grainLength, which a step of a few samples at most
+    // only ever needs once: above the grain that is one exact subtraction, below zero one addition.
+    float next = phase + (1.0f - ratio);
+    if (next >= 0.0f && next < grainLength)
+        return next;
+    if (next >= grainLength && next < 2.0f * grainLength)
+        next -= grainLength;
+    else if (next < 0.0f && next > -grainLength)
+        next += grainLength;
+    else
+    {
+        next = std::fmod (next, grainLength);
+        if (next < 0.0f)
+            next += grainLength;
+    }
+    return next < grainLength ? next : 0.0f;
+}
+
+void ShimmerGrains::placeGrains (const float* phases, int count, float grainLength, float headDelay, int writeIndex,
+                                 int size) noexcept
+{
+    int writes[kMaxRun];
+    for (int j = 0, write = writeIndex; j < count; ++j)
+    {
+        writes[j] = write;
+        if (++write >= size)
+            write = 0;
+    }
+
+    const float third = grainLength / (float) kNumGrains;
+    float arguments[kNumGrains][kMaxRun];
+    for (int k = 0; k < kNumGrains; ++k)
+    {
+        const float offset = (float) k * third;
+        float delays[kMaxRun];
+        for (int j = 0; j < count; ++j)
+        {
+            float p = phases[j] + offset;
+            if (p >= grainLength)
+                p -= grainLength;
+            arguments[k][j] = kTwoPi * p / grainLength;
+            delays[j] = headDelay + p;
+        }
+        for (int j = 0; j < count; ++j)
+        {
+            const auto tap = tapAt (delays[j], writes[j], size);
+            index[k][j] = tap.index;
+            fraction[k][j] = tap.fraction;
+        }
+    }
+
+    // The cosines on their own, one after another: nothing else holds registers across the calls.
+    for (int k = 0; k < kNumGrains; ++k)
+        for (int j = 0; j < count; ++j)
+            window[k][j] = 0.5f - 0.5f * std::cos (arguments[k][j]);
+}
+
+void ShimmerGrains::readGrain (int k, int count, const float* ringL, const float* ringR, int size) noexcept
+{
+    // Both channels read the same ring positions.
+    for (int j = 0; j < count; ++j)
+    {
+        const Neighbours n (index[k][j], size);
+        for (int i = 0; i < 4; ++i)
+        {
+            neighboursL[i][j] = ringL[n.at[i]];
+            neighboursR[i][j] = ringR[n.at[i]];
+        }
+    }
+    for (int j = 0; j < count; ++j)
+        grainLeft[k][j] =
+            catmullRom (neighboursL[0][j], neighboursL[1][j], neighboursL[2][j], neighboursL[3][j], fraction[k][j]);
+    for (int j = 0; j < count; ++j)
+        grainRight[k][j] =
+            catmullRom (neighboursR[0][j], neighboursR[1][j], neighboursR[2][j], neighboursR[3][j], fraction[k][j]);
+}
+
+void ShimmerGrains::mix (const float* phases, int count, float grainLength, float headDelay, int writeIndex,
+                         const float* ringL, const float* ringR, int size) noexcept
+{
+    placeGrains (phases, count, grainLength, headDelay, writeIndex, size);
+    for (int k = 0; k < kNumGrains; ++k)
+        readGrain (k, count, ringL, ringR, size);
+
+    // Summed in grain order, from zero, as one sample on its own would be.
+    for (int j = 0; j < count; ++j)
+    {
+        float sumL = 0.0f, sumR = 0.0f, weights = 0.0f;
+        for (int k = 0; k < kNumGrains; ++k)
+        {
+            sumL += window[k][j] * grainLeft[k][j];
+            sumR += window[k][j] * grainRight[k][j];
+            weights += window[k][j];
+        }
+        mixedLeft[j] = weights > kMinWindowSum ? sumL / weights : 0.0f;
+        mixedRight[j] = weights > kMinWindowSum ? sumR / weights : 0.0f;
+    }
+}
+} // namespace selmo
