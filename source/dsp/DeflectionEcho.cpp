@@ -47,6 +47,13 @@ namespace
 
     float sendValue (float x) noexcept { return finiteClamped (x, kSendLimit); }
 
+    /** The ring position `count` (< size) samples after `index`. */
+    int ringIndexAhead (int index, int count, int size) noexcept
+    {
+        index += count;
+        return index >= size ? index - size : index;
+    }
+
     /** A read position split into its sample and the fraction towards the next one. */
     struct ReadPoint
     {
@@ -65,6 +72,13 @@ namespace
         {
             index = next;
             next = next + 1 == size ? 0 : next + 1;
+        }
+
+        /** The same delay `count` (< size) samples later. */
+        void skip (int count, int size) noexcept
+        {
+            index = ringIndexAhead (index, count, size);
+            next = ringIndexAhead (next, count, size);
         }
 
         float read (const float* ring) const noexcept
@@ -126,68 +140,53 @@ public:
         return true;
     }
 
-    /** The full path for a settled block: the same arithmetic per sample, with every value
-        that cannot change over the block worked out once. */
-    void runSettled (float* left, float* right, float* sendLeft, float* sendRight, int numSamples) noexcept
+    /** Up to `count` (≤ kMaxRun) samples of a settled block, the head's reads taken ahead;
+        returns how many it ran: none when the head is too close for a run. */
+    int runSettled (float* left, float* right, float* sendLeft, float* sendRight, int count) noexcept
     {
-        const float lowPass = v.lowPassCoef, lowPassIn = 1.0f - lowPass;
-        const float highPass = v.highPassCoef, highPassIn = 1.0f - highPass;
-        const bool highPassOn = highPass > kFilterOn;
-        const float q = v.crossFeedAmount, keep = 1.0f - q, fb = v.feedback;
-        const float gain = v.level * trim;
-        const float fraction = pointA.fraction, rest = 1.0f - fraction;
-        float lowL = v.lowPassState[0], lowR = v.lowPassState[1];
-        float highL = v.highPassState[0], highR = v.highPassState[1];
-        int write = v.writeIndex, index = pointA.index, next = pointA.next;
-
-        for (int i = 0; i < numSamples; ++i)
+        count = std::min (count, longestRun());
+        if (count <= 0)
+            return 0;
+        readHead (count);
+        for (int j = 0; j < count; ++j)
         {
-            const float eL = rest * ringL[index] + fraction * ringL[next];
-            const float eR = rest * ringR[index] + fraction * ringR[next];
-            sendLeft[i] = sendValue (eL);
-            sendRight[i] = sendValue (eR);
-
-            lowL = lowPassIn * eL + lowPass * lowL;
-            lowR = lowPassIn * eR + lowPass * lowR;
-            float yL = lowL, yR = lowR;
-            if (highPassOn)
-            {
-                highL = highPassIn * lowL + highPass * highL;
-                highR = highPassIn * lowR + highPass * highR;
-                yL = lowL - highL;
-                yR = lowR - highR;
-            }
-
-            const float fL = (keep * yL + q * yR) * fb;
-            const float fR = (keep * yR + q * yL) * fb;
-            ringL[write] = ringValue (left[i] + softClip (std::clamp (fL, -kFeedbackLimit, kFeedbackLimit)));
-            ringR[write] = ringValue (right[i] + softClip (std::clamp (fR, -kFeedbackLimit, kFeedbackLimit)));
-            write = write + 1 >= size ? 0 : write + 1;
-            index = next;
-            next = next + 1 == size ? 0 : next + 1;
-
-            const float mid = 0.5f * (yL + yR);
-            const float side = 0.5f * (yL - yR) * width;
-            left[i] += gain * (mid + side);
-            right[i] += gain * (mid - side);
+            glides.level[j] = v.level;
+            glides.feedback[j] = v.feedback;
+            glides.lowPassCoef[j] = v.lowPassCoef;
+            glides.highPassCoef[j] = v.highPassCoef;
+            glides.crossFeedAmount[j] = v.crossFeedAmount;
         }
-
-        v.lowPassState[0] = lowL;
-        v.lowPassState[1] = lowR;
-        v.highPassState[0] = highL;
-        v.highPassState[1] = highR;
-        v.writeIndex = write;
+        finishRun (left, right, sendLeft, sendRight, count);
+        return count;
     }
 
-    /** How many of the next `count` (≤ kMaxRun) samples take the full path with the grains
-        running, with their grains mixed ahead: the smoothed values and the grain phase follow
-        their targets and flight positions alone, never the audio, and a run stays shorter
-        than the head's delay, so that its grains never read what it writes. */
+    /** Up to `count` (≤ kMaxRun) samples on the full path with the grains running, planned
+        ahead; returns how many it ran (none when the next sample does not shimmer). */
+    int runShimmer (float* left, float* right, const float* positions, float* sendLeft, float* sendRight,
+                    int count) noexcept
+    {
+        count = planShimmer (positions, count);
+        if (count > 0)
+        {
+            for (int j = 0; j < count; ++j)
+            {
+                echoLeft[j] = grains.left (j);
+                echoRight[j] = grains.right (j);
+            }
+            finishRun (left, right, sendLeft, sendRight, count);
+        }
+        return count;
+    }
+
+    /** Plans up to `count` samples that take the full path with the grains running: the
+        smoothed values and the grain phase follow their targets and flight positions alone,
+        never the audio, so they are stepped ahead and the grains mixed for the whole run.
+        Returns the run's length. */
     int planShimmer (const float* positions, int count) noexcept
     {
         if (! (isShimmering (v) || std::abs (pitchRatioTarget - 1.0f) > kShimmerOn))
             return 0;
-        count = std::min (count, (int) delayA - 2);
+        count = std::min (count, longestRun());
         Voice ahead = v;
         float phases[kMaxRun];
         int run = 0;
@@ -202,14 +201,17 @@ public:
             if (! isShimmering (next))
                 break;
             ahead = next;
-            glides[run] = { ahead.level, ahead.feedback, ahead.lowPassCoef, ahead.highPassCoef, ahead.crossFeedAmount };
+            glides.level[run] = ahead.level;
+            glides.feedback[run] = ahead.feedback;
+            glides.lowPassCoef[run] = ahead.lowPassCoef;
+            glides.highPassCoef[run] = ahead.highPassCoef;
+            glides.crossFeedAmount[run] = ahead.crossFeedAmount;
             phases[run] = ahead.grainPhase;
             ahead.grainPhase = ShimmerGrains::advancePhase (ahead.grainPhase, ahead.pitchRatio, grainLength);
         }
         if (run > 0)
         {
             grains.mix (phases, run, grainLength, delayA, v.writeIndex, ringL, ringR, size);
-            // The run ends where the plan does; what the audio changes stays as it is.
             v.pitchRatio = ahead.pitchRatio;
             v.crossfade = ahead.crossfade;
             v.grainPhase = ahead.grainPhase;
@@ -231,22 +233,117 @@ public:
         return runFull (left, right, sampleLevelTarget, sampleFeedbackTarget);
     }
 
-    /** Sample j of a planned shimmer run: the same steps as the full path, with the grains
-        taken from the plan. */
-    Sends runPlanned (float& left, float& right, int j) noexcept
-    {
-        const auto& glide = glides[j];
-        v.level = glide.level;
-        v.feedback = glide.feedback;
-        v.lowPassCoef = glide.lowPassCoef;
-        v.highPassCoef = glide.highPassCoef;
-        v.crossFeedAmount = glide.crossFeedAmount;
-        const float echo[2] { grains.left (j), grains.right (j) };
-        return finishFull (left, right, echo);
-    }
-
 private:
     ReadPoint pointFor (float delay) const noexcept { return ReadPoint::at (delay, v.writeIndex, size); }
+
+    /** The longest run whose reads, taken before it, cannot reach what it writes: the head's
+        cubic or linear read reaches two samples nearer than its delay at most. */
+    int longestRun() const noexcept { return std::min (kMaxRun, (int) delayA - 2); }
+
+    /** The active head's linear reads of the next `count` samples into the echo. */
+    void readHead (int count) noexcept
+    {
+        const float fraction = pointA.fraction, rest = 1.0f - fraction;
+        const int start = pointA.index;
+        const int straight = std::min (count, size - 1 - start); // reads whose next sample does not wrap
+        for (int j = 0; j < straight; ++j)
+        {
+            echoLeft[j] = rest * ringL[start + j] + fraction * ringL[start + j + 1];
+            echoRight[j] = rest * ringR[start + j] + fraction * ringR[start + j + 1];
+        }
+        ReadPoint point = pointA;
+        point.skip (std::max (straight, 0), size);
+        for (int j = std::max (straight, 0); j < count; ++j)
+        {
+            echoLeft[j] = point.read (ringL);
+            echoRight[j] = point.read (ringR);
+            point.step (size);
+        }
+    }
+
+    /** The full path of a run whose echo is read and whose smoothed values are laid out:
+        sends, tone filters, feedback into the ring, output. Only the filters go sample by
+        sample; the rest runs over the whole run at once. */
+    void finishRun (float* left, float* right, float* sendLeft, float* sendRight, int count) noexcept
+    {
+        for (int j = 0; j < count; ++j)
+        {
+            sendLeft[j] = sendValue (echoLeft[j]);
+            sendRight[j] = sendValue (echoRight[j]);
+        }
+
+        float yL[kMaxRun], yR[kMaxRun];
+        filterRun (count, yL, yR);
+
+        float feedL[kMaxRun], feedR[kMaxRun];
+        for (int j = 0; j < count; ++j)
+        {
+            const float q = glides.crossFeedAmount[j], fb = glides.feedback[j];
+            const float fL = ((1.0f - q) * yL[j] + q * yR[j]) * fb;
+            const float fR = ((1.0f - q) * yR[j] + q * yL[j]) * fb;
+            feedL[j] = ringValue (left[j] + softClip (std::clamp (fL, -kFeedbackLimit, kFeedbackLimit)));
+            feedR[j] = ringValue (right[j] + softClip (std::clamp (fR, -kFeedbackLimit, kFeedbackLimit)));
+        }
+        writeRun (feedL, feedR, count);
+
+        for (int j = 0; j < count; ++j)
+        {
+            const float mid = 0.5f * (yL[j] + yR[j]);
+            const float side = 0.5f * (yL[j] - yR[j]) * width;
+            left[j] += glides.level[j] * trim * (mid + side);
+            right[j] += glides.level[j] * trim * (mid - side);
+        }
+
+        const int last = count - 1;
+        v.level = glides.level[last];
+        v.feedback = glides.feedback[last];
+        v.lowPassCoef = glides.lowPassCoef[last];
+        v.highPassCoef = glides.highPassCoef[last];
+        v.crossFeedAmount = glides.crossFeedAmount[last];
+    }
+
+    /** The tone filters over a run: the one part that depends on the sample before. */
+    void filterRun (int count, float* yL, float* yR) noexcept
+    {
+        float lowL = v.lowPassState[0], lowR = v.lowPassState[1];
+        float highL = v.highPassState[0], highR = v.highPassState[1];
+        for (int j = 0; j < count; ++j)
+        {
+            const float lowPass = glides.lowPassCoef[j], highPass = glides.highPassCoef[j];
+            lowL = (1.0f - lowPass) * echoLeft[j] + lowPass * lowL;
+            lowR = (1.0f - lowPass) * echoRight[j] + lowPass * lowR;
+            if (highPass > kFilterOn)
+            {
+                highL = (1.0f - highPass) * lowL + highPass * highL;
+                highR = (1.0f - highPass) * lowR + highPass * highR;
+                yL[j] = lowL - highL;
+                yR[j] = lowR - highR;
+            }
+            else
+            {
+                yL[j] = lowL;
+                yR[j] = lowR;
+            }
+        }
+        v.lowPassState[0] = lowL;
+        v.lowPassState[1] = lowR;
+        v.highPassState[0] = highL;
+        v.highPassState[1] = highR;
+    }
+
+    /** Writes a run's ring samples and moves the write position and both heads on past it. */
+    void writeRun (const float* feedL, const float* feedR, int count) noexcept
+    {
+        const int start = v.writeIndex;
+        const int first = std::min (count, size - start);
+        std::copy (feedL, feedL + first, ringL + start);
+        std::copy (feedR, feedR + first, ringR + start);
+        std::copy (feedL + first, feedL + count, ringL);
+        std::copy (feedR + first, feedR + count, ringR);
+        v.writeIndex = ringIndexAhead (start, count, size);
+        pointA.skip (count, size);
+        pointB.skip (count, size);
+    }
 
     void runIdle (float left, float right) noexcept
     {
@@ -361,12 +458,12 @@ private:
     Voice v;
     ReadPoint pointA, pointB;
     ShimmerGrains grains;
-    /** The smoothed values the audio reads, per sample of a planned run. */
-    struct Glide
+    /** The smoothed values the audio reads, per sample of a run. */
+    struct Glides
     {
-        float level, feedback, lowPassCoef, highPassCoef, crossFeedAmount;
-    };
-    Glide glides[kMaxRun];
+        float level[kMaxRun], feedback[kMaxRun], lowPassCoef[kMaxRun], highPassCoef[kMaxRun], crossFeedAmount[kMaxRun];
+    } glides;
+    float echoLeft[kMaxRun], echoRight[kMaxRun]; // a run's echo before the tone filters
 };
 
 void DeflectionEcho::prepare (double newSampleRate)
@@ -450,28 +547,22 @@ void DeflectionEcho::processBlock (float* left, float* right, const float* posit
                                    int numSamples) noexcept
 {
     BlockRun run (*this);
-    if (run.isSettled (positions, numSamples))
-    {
-        run.runSettled (left, right, sendLeft, sendRight, numSamples);
-        voice = run.voice();
-        return;
-    }
+    const bool settled = run.isSettled (positions, numSamples);
     for (int i = 0; i < numSamples;)
     {
-        const int planned = run.planShimmer (positions + i, std::min (kMaxRun, numSamples - i));
-        for (int j = 0; j < planned; ++j, ++i)
+        const int count = std::min (kMaxRun, numSamples - i);
+        const int ran = settled
+                            ? run.runSettled (left + i, right + i, sendLeft + i, sendRight + i, count)
+                            : run.runShimmer (left + i, right + i, positions + i, sendLeft + i, sendRight + i, count);
+        if (ran > 0)
         {
-            const auto sends = run.runPlanned (left[i], right[i], j);
-            sendLeft[i] = sends.left;
-            sendRight[i] = sends.right;
+            i += ran;
+            continue;
         }
-        if (planned == 0)
-        {
-            const auto sends = run.sample (left[i], right[i], positions[i]);
-            sendLeft[i] = sends.left;
-            sendRight[i] = sends.right;
-            ++i;
-        }
+        const auto sends = run.sample (left[i], right[i], positions[i]);
+        sendLeft[i] = sends.left;
+        sendRight[i] = sends.right;
+        ++i;
     }
     voice = run.voice();
 }
