@@ -112,18 +112,45 @@ void ShimmerGrains::placeGrains (const float* phases, int count, float grainLeng
             arguments[k][j] = kTwoPi * p / grainLength;
             delays[j] = headDelay + p;
         }
-        for (int j = 0; j < count; ++j)
-        {
-            const auto tap = tapAt (delays[j], writes[j], size);
-            index[k][j] = tap.index;
-            fraction[k][j] = tap.fraction;
-        }
+        placeTaps (k, delays, writes, count, size);
     }
 
     // The cosines on their own, one after another: nothing else holds registers across the calls.
     for (int k = 0; k < kNumGrains; ++k)
         for (int j = 0; j < count; ++j)
             window[k][j] = 0.5f - 0.5f * std::cos (arguments[k][j]);
+}
+
+void ShimmerGrains::placeTaps (int k, const float* delays, const int* writes, int count, int size) noexcept
+{
+    int outside = 0;
+    const auto longest = (float) (size - 1);
+    for (int j = 0; j < count; ++j)
+        outside += delays[j] >= 1.0f && delays[j] <= longest ? 0 : 1; // also a not-a-number delay
+    if (outside > 0)
+    {
+        for (int j = 0; j < count; ++j)
+        {
+            const auto tap = tapAt (delays[j], writes[j], size);
+            index[k][j] = tap.index;
+            fraction[k][j] = tap.fraction;
+        }
+        return;
+    }
+
+    // tapAt() for delays inside the ring, in single precision and over many samples at once.
+    // It gives the same taps: the fraction of a delay of at least one sample, and one minus
+    // it, are both exact in a float.
+    for (int j = 0; j < count; ++j)
+    {
+        const int whole = (int) delays[j];
+        const float part = delays[j] - (float) whole;
+        const bool between = part > 0.0f;
+        int n = writes[j] - whole - (between ? 1 : 0);
+        n += n < 0 ? size : 0;
+        index[k][j] = n;
+        fraction[k][j] = between ? 1.0f - part : 0.0f;
+    }
 }
 
 void ShimmerGrains::readGrain (int k, int count, const float* ringL, const float* ringR, int size) noexcept

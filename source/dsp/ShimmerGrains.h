@@ -49,6 +49,7 @@ public:
 private:
     void placeGrains (const float* phases, int count, float grainLength, float headDelay, int writeIndex,
                       int size) noexcept;
+    void placeTaps (int k, const float* delays, const int* writes, int count, int size) noexcept;
     void readGrain (int k, int count, const float* ringL, const float* ringR, int size) noexcept;
 
     // Grain by grain, sample by sample, so the loops over samples run on contiguous data.

@@ -22,6 +22,34 @@ namespace
     }
 
     float pole (float hz, float sampleRate) { return std::exp (-kTwoPi * hz / sampleRate); }
+
+    double readPosition (int writeIndex, int size, float delay)
+    {
+        double d = delay;
+        if (! (d >= 0.0))
+            d = 0.0;
+        else if (d > (double) size - 1.0)
+            d = (double) size - 1.0;
+        const double r = (double) writeIndex - d;
+        return r < 0.0 ? r + (double) size : r;
+    }
+
+    float hermiteRead (const std::vector<float>& ring, int writeIndex, float delay)
+    {
+        const int size = (int) ring.size();
+        const double r = readPosition (writeIndex, size, delay);
+        const int n = (int) r % size;
+        const auto f = (float) (r - (double) (int) r);
+        const float y0 = ring[(size_t) ((size + n - 1) % size)];
+        const float y1 = ring[(size_t) n];
+        const float y2 = ring[(size_t) ((n + 1) % size)];
+        const float y3 = ring[(size_t) ((n + 2) % size)];
+        const float c0 = y1;
+        const float c1 = 0.5f * (y2 - y0);
+        const float c2 = y0 - 2.5f * y1 + 2.0f * y2 - 0.5f * y3;
+        const float c3 = 0.5f * (y3 - y0) + 1.5f * (y1 - y2);
+        return ((c3 * f + c2) * f + c1) * f + c0;
+    }
 } // namespace
 
 void ReferenceEcho::prepare (double rate)
@@ -86,39 +114,39 @@ void ReferenceEcho::setBlockSettings (const DeflectionEcho::Settings& s)
     pitchRatioTarget = std::abs (profile.shimmer) > 0.0f ? std::pow (2.0f, s.shimmerSemitones / 12.0f) : 1.0f;
 }
 
-double ReferenceEcho::readPosition (float delay) const
-{
-    double d = delay;
-    if (! (d >= 0.0))
-        d = 0.0;
-    else if (d > (double) size - 1.0)
-        d = (double) size - 1.0;
-    const double r = (double) writeIndex - d;
-    return r < 0.0 ? r + (double) size : r;
-}
-
 float ReferenceEcho::linearRead (const std::vector<float>& ring, float delay) const
 {
-    const double r = readPosition (delay);
+    const double r = readPosition (writeIndex, size, delay);
     const int n = (int) r % size;
     const auto f = (float) (r - (double) (int) r);
     return (1.0f - f) * ring[(size_t) n] + f * ring[(size_t) ((n + 1) % size)];
 }
 
-float ReferenceEcho::hermiteRead (const std::vector<float>& ring, float delay) const
+void ReferenceEcho::mixGrains (const std::vector<float>& ringL, const std::vector<float>& ringR, int writeIndex,
+                               float headDelay, float phase, float grainLength, float (&echo)[2])
 {
-    const double r = readPosition (delay);
-    const int n = (int) r % size;
-    const auto f = (float) (r - (double) (int) r);
-    const float y0 = ring[(size_t) ((size + n - 1) % size)];
-    const float y1 = ring[(size_t) n];
-    const float y2 = ring[(size_t) ((n + 1) % size)];
-    const float y3 = ring[(size_t) ((n + 2) % size)];
-    const float c0 = y1;
-    const float c1 = 0.5f * (y2 - y0);
-    const float c2 = y0 - 2.5f * y1 + 2.0f * y2 - 0.5f * y3;
-    const float c3 = 0.5f * (y3 - y0) + 1.5f * (y1 - y2);
-    return ((c3 * f + c2) * f + c1) * f + c0;
+    const float third = grainLength / 3.0f;
+    float sumL = 0.0f, sumR = 0.0f, weights = 0.0f;
+    for (int k = 0; k < 3; ++k)
+    {
+        float p = phase + (float) k * third;
+        if (p >= grainLength)
+            p -= grainLength;
+        const float w = 0.5f - 0.5f * std::cos (kTwoPi * p / grainLength);
+        sumL += w * hermiteRead (ringL, writeIndex, headDelay + p);
+        sumR += w * hermiteRead (ringR, writeIndex, headDelay + p);
+        weights += w;
+    }
+    echo[0] = weights > 1.0e-6f ? sumL / weights : 0.0f;
+    echo[1] = weights > 1.0e-6f ? sumR / weights : 0.0f;
+}
+
+float ReferenceEcho::nextGrainPhase (float phase, float ratio, float grainLength)
+{
+    float next = std::fmod (phase + (1.0f - ratio), grainLength);
+    if (next < 0.0f)
+        next += grainLength;
+    return next < grainLength ? next : 0.0f;
 }
 
 void ReferenceEcho::readEcho (float (&echo)[2])
@@ -126,25 +154,8 @@ void ReferenceEcho::readEcho (float (&echo)[2])
     const float delayA = std::clamp (headDelay[activeHead], 1.0f, maxHeadDelay);
     if (std::abs (pitchRatio - 1.0f) > kShimmerOn)
     {
-        const float third = grainLength / 3.0f;
-        float sumL = 0.0f, sumR = 0.0f, weights = 0.0f;
-        for (int k = 0; k < 3; ++k)
-        {
-            float p = grainPhase + (float) k * third;
-            if (p >= grainLength)
-                p -= grainLength;
-            const float w = 0.5f - 0.5f * std::cos (kTwoPi * p / grainLength);
-            sumL += w * hermiteRead (ringL, delayA + p);
-            sumR += w * hermiteRead (ringR, delayA + p);
-            weights += w;
-        }
-        echo[0] = weights > 1.0e-6f ? sumL / weights : 0.0f;
-        echo[1] = weights > 1.0e-6f ? sumR / weights : 0.0f;
-
-        float phase = std::fmod (grainPhase + (1.0f - pitchRatio), grainLength);
-        if (phase < 0.0f)
-            phase += grainLength;
-        grainPhase = phase < grainLength ? phase : 0.0f;
+        mixGrains (ringL, ringR, writeIndex, delayA, grainPhase, grainLength, echo);
+        grainPhase = nextGrainPhase (grainPhase, pitchRatio, grainLength);
     }
     else if (crossfade >= 1.0f)
     {

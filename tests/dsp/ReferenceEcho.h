@@ -17,10 +17,15 @@ public:
     void setBlockSettings (const DeflectionEcho::Settings& settings);
     DeflectionEcho::Sends processSample (float& left, float& right, float t);
 
+    /** The three grains at `phase`, read `headDelay` behind `writeIndex` and mixed by their windows. */
+    static void mixGrains (const std::vector<float>& ringL, const std::vector<float>& ringR, int writeIndex,
+                           float headDelay, float phase, float grainLength, float (&echo)[2]);
+
+    /** The grain phase one sample on at a pitch ratio, wrapped by fmod(). */
+    static float nextGrainPhase (float phase, float ratio, float grainLength);
+
 private:
     float linearRead (const std::vector<float>& ring, float delay) const;
-    float hermiteRead (const std::vector<float>& ring, float delay) const;
-    double readPosition (float delay) const;
     void readEcho (float (&echo)[2]);
     void toneFilter (int channel, float input);
     float filtered (int channel) const;
