@@ -144,7 +144,7 @@ public:
         returns how many it ran: none when the head is too close for a run. */
     int runSettled (float* left, float* right, float* sendLeft, float* sendRight, int count) noexcept
     {
-        count = std::min (count, longestRun());
+        count = std::min (count, longestRun (delayA));
         if (count <= 0)
             return 0;
         readHead (count);
@@ -160,35 +160,45 @@ public:
         return count;
     }
 
-    /** Up to `count` (≤ kMaxRun) samples on the full path with the grains running, planned
-        ahead; returns how many it ran (none when the next sample does not shimmer). */
-    int runShimmer (float* left, float* right, const float* positions, float* sendLeft, float* sendRight,
-                    int count) noexcept
+    /** Up to `count` (≤ kMaxRun) samples on the full path, planned ahead: the smoothed
+        values, the crossfade and the grain phase follow their targets and flight positions
+        alone, never the audio, so they are stepped ahead and the echo of the whole run read
+        before its feedback is written. A run keeps to one kind of read (grains or heads) and
+        stays shorter than the heads' delays, so that its reads never reach what it writes.
+        Returns how many samples it ran: none when the next one is idle or a head too close. */
+    int runAhead (float* left, float* right, const float* positions, float* sendLeft, float* sendRight,
+                  int count) noexcept
     {
-        count = planShimmer (positions, count);
-        if (count > 0)
+        count = std::min (count, longestRun (delayA));
+        if (! (v.crossfade >= 1.0f))
+            count = std::min (count, longestRun (delayB));
+        bool shimmer = false;
+        count = planRun (positions, count, shimmer);
+        if (count <= 0)
+            return 0;
+        if (shimmer)
         {
+            grains.mix (phases, count, grainLength, delayA, v.writeIndex, ringL, ringR, size);
             for (int j = 0; j < count; ++j)
             {
                 echoLeft[j] = grains.left (j);
                 echoRight[j] = grains.right (j);
             }
-            finishRun (left, right, sendLeft, sendRight, count);
         }
+        else
+        {
+            readHeads (count);
+        }
+        finishRun (left, right, sendLeft, sendRight, count);
         return count;
     }
 
-    /** Plans up to `count` samples that take the full path with the grains running: the
-        smoothed values and the grain phase follow their targets and flight positions alone,
-        never the audio, so they are stepped ahead and the grains mixed for the whole run.
-        Returns the run's length. */
-    int planShimmer (const float* positions, int count) noexcept
+    /** Steps the smoothed values ahead over up to `count` samples on the full path that read
+        alike (`shimmer`: all through the grains, or all through the heads), laying out what
+        the audio will need; returns how many. */
+    int planRun (const float* positions, int count, bool& shimmer) noexcept
     {
-        if (! (isShimmering (v) || std::abs (pitchRatioTarget - 1.0f) > kShimmerOn))
-            return 0;
-        count = std::min (count, longestRun());
         Voice ahead = v;
-        float phases[kMaxRun];
         int run = 0;
         for (; run < count; ++run)
         {
@@ -198,7 +208,9 @@ public:
                 break;
             Voice next = ahead;
             smoothStep (next, sampleLevelTarget, flying ? feedbackTarget : 0.0f);
-            if (! isShimmering (next))
+            if (run == 0)
+                shimmer = isShimmering (next);
+            else if (isShimmering (next) != shimmer)
                 break;
             ahead = next;
             glides.level[run] = ahead.level;
@@ -206,12 +218,13 @@ public:
             glides.lowPassCoef[run] = ahead.lowPassCoef;
             glides.highPassCoef[run] = ahead.highPassCoef;
             glides.crossFeedAmount[run] = ahead.crossFeedAmount;
+            fades[run] = ahead.crossfade;
             phases[run] = ahead.grainPhase;
-            ahead.grainPhase = ShimmerGrains::advancePhase (ahead.grainPhase, ahead.pitchRatio, grainLength);
+            if (shimmer)
+                ahead.grainPhase = ShimmerGrains::advancePhase (ahead.grainPhase, ahead.pitchRatio, grainLength);
         }
         if (run > 0)
         {
-            grains.mix (phases, run, grainLength, delayA, v.writeIndex, ringL, ringR, size);
             v.pitchRatio = ahead.pitchRatio;
             v.crossfade = ahead.crossfade;
             v.grainPhase = ahead.grainPhase;
@@ -238,7 +251,7 @@ private:
 
     /** The longest run whose reads, taken before it, cannot reach what it writes: the head's
         cubic or linear read reaches two samples nearer than its delay at most. */
-    int longestRun() const noexcept { return std::min (kMaxRun, (int) delayA - 2); }
+    static int longestRun (float delay) noexcept { return std::min (kMaxRun, (int) delay - 2); }
 
     /** The active head's linear reads of the next `count` samples into the echo. */
     void readHead (int count) noexcept
@@ -258,6 +271,19 @@ private:
             echoLeft[j] = point.read (ringL);
             echoRight[j] = point.read (ringR);
             point.step (size);
+        }
+    }
+
+    /** Both heads' linear reads of the next `count` samples into the echo, crossfading while
+        the plan's crossfade runs. */
+    void readHeads (int count) noexcept
+    {
+        ReadPoint a = pointA, b = pointB;
+        for (int j = 0; j < count; ++j)
+        {
+            readHeadsAt (a, b, fades[j], echoLeft[j], echoRight[j]);
+            a.step (size);
+            b.step (size);
         }
     }
 
@@ -411,19 +437,26 @@ private:
             echo[1] = grains.right (0);
             v.grainPhase = ShimmerGrains::advancePhase (v.grainPhase, v.pitchRatio, grainLength);
         }
-        else if (v.crossfade >= 1.0f)
-        {
-            echo[0] = pointA.read (ringL);
-            echo[1] = pointA.read (ringR);
-        }
         else
         {
-            // Equal-power crossfade from the old head to the new one.
-            const float gA = std::sin (v.crossfade * 0.5f * kPi);
-            const float gB = std::cos (v.crossfade * 0.5f * kPi);
-            echo[0] = gA * pointA.read (ringL) + gB * pointB.read (ringL);
-            echo[1] = gA * pointA.read (ringR) + gB * pointB.read (ringR);
+            readHeadsAt (pointA, pointB, v.crossfade, echo[0], echo[1]);
         }
+    }
+
+    /** Both channels at the heads: the active one alone, or an equal-power crossfade from the
+        old head to the new one while `crossfade` runs. */
+    void readHeadsAt (const ReadPoint& a, const ReadPoint& b, float crossfade, float& left, float& right) const noexcept
+    {
+        if (crossfade >= 1.0f)
+        {
+            left = a.read (ringL);
+            right = a.read (ringR);
+            return;
+        }
+        const float gA = std::sin (crossfade * 0.5f * kPi);
+        const float gB = std::cos (crossfade * 0.5f * kPi);
+        left = gA * a.read (ringL) + gB * b.read (ringL);
+        right = gA * a.read (ringR) + gB * b.read (ringR);
     }
 
     void toneFilter (int channel, float input) noexcept
@@ -463,6 +496,8 @@ private:
     {
         float level[kMaxRun], feedback[kMaxRun], lowPassCoef[kMaxRun], highPassCoef[kMaxRun], crossFeedAmount[kMaxRun];
     } glides;
+    float fades[kMaxRun]; // the head crossfade per sample of a run
+    float phases[kMaxRun]; // grain 0's phase per sample of a run
     float echoLeft[kMaxRun], echoRight[kMaxRun]; // a run's echo before the tone filters
 };
 
@@ -551,9 +586,8 @@ void DeflectionEcho::processBlock (float* left, float* right, const float* posit
     for (int i = 0; i < numSamples;)
     {
         const int count = std::min (kMaxRun, numSamples - i);
-        const int ran = settled
-                            ? run.runSettled (left + i, right + i, sendLeft + i, sendRight + i, count)
-                            : run.runShimmer (left + i, right + i, positions + i, sendLeft + i, sendRight + i, count);
+        const int ran = settled ? run.runSettled (left + i, right + i, sendLeft + i, sendRight + i, count)
+                                : run.runAhead (left + i, right + i, positions + i, sendLeft + i, sendRight + i, count);
         if (ran > 0)
         {
             i += ran;

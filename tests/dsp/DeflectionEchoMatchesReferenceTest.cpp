@@ -165,13 +165,13 @@ INSTANTIATE_TEST_SUITE_P (
         shimmerCase ("ShimmerAcrossTimeChanges", { 12.0f, 7.0f, 24.0f, -24.0f, -12.0f }, false),
         // The pitch gliding through a ratio of 1, where the grains stop and the heads crossfade.
         shimmerCase ("ShimmerOnAndOff", { 12.0f, 0.0f, 0.0f, -5.0f, 0.0f }, false),
-        // Heads closer than a run of grains is long, down to the shortest delay.
-        EchoCase { "ShimmerAtShortDelays",
+        // Heads closer than a run is long, down to the shortest delay, with and without grains.
+        EchoCase { "ShortDelays",
                    48000.0,
                    { 512, 100 },
-                   { 4 },
+                   { 4, 4, 0 },
                    { 12.0f, -7.0f },
-                   { 1.0f, 0.02f, 0.06f, 1.4f, 2.5f },
+                   { 1.0f, 300.0f, 0.5f, 5.0f, 0.02f, 40.0f, 2.5f },
                    { 1.0f },
                    5,
                    false,
