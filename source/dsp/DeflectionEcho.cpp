@@ -170,6 +170,8 @@ public:
                   int count) noexcept
     {
         count = std::min (count, longestRun (delayA));
+        if (isIdle (positions[0]))
+            return runIdleAhead (left, right, positions, sendLeft, sendRight, count);
         if (! (v.crossfade >= 1.0f))
             count = std::min (count, longestRun (delayB));
         bool shimmer = false;
@@ -191,6 +193,36 @@ public:
         }
         finishRun (left, right, sendLeft, sendRight, count);
         return count;
+    }
+
+    /** True when the sample at flight position t takes the idle path. */
+    bool isIdle (float t) const noexcept { return v.level <= kSilent && (t >= 0.0f ? levelTarget : 0.0f) <= kSilent; }
+
+    /** Up to `count` samples on the idle path (nothing glides there), the head read ahead. */
+    int runIdleAhead (const float* left, const float* right, const float* positions, float* sendLeft, float* sendRight,
+                      int count) noexcept
+    {
+        int run = 0;
+        while (run < count && isIdle (positions[run]))
+            ++run;
+        if (run <= 0)
+            return 0;
+        readHead (run);
+        for (int j = 0; j < run; ++j)
+        {
+            toneFilter (0, echoLeft[j]);
+            toneFilter (1, echoRight[j]);
+        }
+        float feedL[kMaxRun], feedR[kMaxRun];
+        for (int j = 0; j < run; ++j)
+        {
+            feedL[j] = ringValue (left[j]);
+            feedR[j] = ringValue (right[j]);
+        }
+        writeRun (feedL, feedR, run);
+        std::fill (sendLeft, sendLeft + run, 0.0f);
+        std::fill (sendRight, sendRight + run, 0.0f);
+        return run;
     }
 
     /** Steps the smoothed values ahead over up to `count` samples on the full path that read

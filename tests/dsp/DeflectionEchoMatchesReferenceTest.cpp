@@ -203,6 +203,18 @@ INSTANTIATE_TEST_SUITE_P (
                    true,
                    false,
                    23 },
+        // Long silences: the idle path records and keeps the filters warm, heads switch meanwhile.
+        EchoCase { "SilentStretches",
+                   48000.0,
+                   { 512, 333 },
+                   { 4, 3 },
+                   { 12.0f },
+                   { 300.0f, 40.0f, 700.0f },
+                   { 0.0f, 0.0f, 0.7f },
+                   20,
+                   true,
+                   false,
+                   0 },
         // Loud, broken input at full feedback: every bound and the soft clip at work.
         EchoCase { "HotInput",
                    96000.0,
