@@ -1,8 +1,6 @@
 #include "DeflectionEcho.h"
 #include "FiniteSample.h"
 
-#include "ShimmerGrains.h"
-
 #include <algorithm>
 #include <cmath>
 #include <functional>
@@ -114,6 +112,7 @@ public:
         , v (echo.voice)
         , pointA (pointFor (delayA))
         , pointB (pointFor (delayB))
+        , grains (echo.grains)
     {
     }
 
@@ -522,7 +521,7 @@ private:
     const float delayA, delayB; // the active head and the one fading out, both held for the block
     Voice v;
     ReadPoint pointA, pointB;
-    ShimmerGrains grains;
+    ShimmerGrains& grains;
     /** The smoothed values the audio reads, per sample of a run. */
     struct Glides
     {

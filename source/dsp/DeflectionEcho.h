@@ -1,6 +1,7 @@
 #pragma once
 
 #include "KeeperProfile.h"
+#include "ShimmerGrains.h"
 
 #include <atomic>
 #include <vector>
@@ -120,6 +121,7 @@ private:
     float widthTrim = 1.0f; // level trim of a widened echo, set with the width once per block
     float grainLength = 4851.0f; // 110 ms at 44.1 kHz
     Voice voice;
+    ShimmerGrains grains; // a run's grains, kept here rather than on the audio thread's stack
 
     std::atomic<bool> resetRequested { false };
 };
