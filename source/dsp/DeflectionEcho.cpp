@@ -88,7 +88,11 @@ namespace
 } // namespace
 
 /** One block of the echo: the block's settings as constants and the voice in locals, so
-    that nothing a ring write could touch has to be read back from memory. */
+    that nothing a ring write could touch has to be read back from memory. The block goes in
+    runs of up to kMaxRun samples: nothing but the audio depends on the audio, and a run is
+    shorter than the heads' delays, so its smoothed values are stepped and its echo read
+    before any of it is written, and only the tone filters go sample by sample. What does not
+    fit a run (a head closer than three samples) goes one sample at a time. */
 class DeflectionEcho::BlockRun
 {
 public:
@@ -296,8 +300,8 @@ private:
             echoRight[j] = rest * ringR[start + j] + fraction * ringR[start + j + 1];
         }
         ReadPoint point = pointA;
-        point.skip (std::max (straight, 0), size);
-        for (int j = std::max (straight, 0); j < count; ++j)
+        point.skip (straight, size);
+        for (int j = straight; j < count; ++j)
         {
             echoLeft[j] = point.read (ringL);
             echoRight[j] = point.read (ringR);
