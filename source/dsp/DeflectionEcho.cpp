@@ -19,7 +19,6 @@ namespace
     constexpr float kSilent = 0.0001f; // level at or below which the echo is idle
     constexpr float kFilterOn = 0.0001f; // high-pass pole below which it is off
     constexpr float kShimmerOn = 0.001f; // pitch ratio distance from 1 that starts the grains
-    constexpr float kMinWindowSum = 1.0e-6f;
     constexpr float kFeedbackLimit = 3.0f; // the soft clip reaches ±1 here
     constexpr float kRingLimit = 4.0f; // bound of every ring sample
     constexpr float kSendLimit = 2.0f; // bound of the reverb sends
