@@ -396,7 +396,9 @@ void ReverbChannel::Process (const double* input, int n) noexcept
 ChannelCapacity ReverbChannel::Demand() const noexcept
 {
     ChannelCapacity needed;
-    needed.preDelay = preDelay.RequiredSize();
+    // A block beyond the longest delay lets the pre-delay's runs go straight through its ring
+    // (a ring barely longer than the delay would wrap within nearly every run).
+    needed.preDelay = preDelay.RequiredSize() + kBlock;
     // A block beyond the furthest tap lets the taps run over a whole block at a time.
     needed.multitap = multitap.RequiredSize() + kBlock;
     needed.earlyStages = earlyDiffuser.RequiredSizes();

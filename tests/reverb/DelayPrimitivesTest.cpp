@@ -313,3 +313,42 @@ TEST_F (Primitives, ModulatedAllpassBlocksMatchSampleBySampleAcrossRingWraps)
         EXPECT_EQ (blocks.writeIndex, samples.writeIndex);
     }
 }
+
+TEST_F (Primitives, ModulatedDelayBlocksMatchSampleBySampleAcrossRingWraps)
+{
+    // A short ring wraps every few runs and blocks of odd lengths start runs anywhere in it.
+    // A delay of 0 reads the sample just written; delays reaching the ring's end read slots
+    // that later samples of the same run overwrite; a modulated delay moves its taps.
+    struct Case
+    {
+        int delay;
+        double depth;
+    };
+    for (const auto c : { Case { 0, 0.0 }, Case { 3, 2.5 }, Case { 20, 6.5 }, Case { 47, 0.0 }, Case { 44, 4.0 } })
+    {
+        constexpr int kRing = 49, kOut = 64;
+        SampleArena arena (2 * (kRing + kOut));
+        ModulatedDelay blocks (arena.Take (kRing), kRing, arena.Take (kOut), kOut, 0);
+        ModulatedDelay samples (arena.Take (kRing), kRing, arena.Take (kOut), kOut, 0);
+        for (auto* delay : { &blocks, &samples })
+        {
+            delay->SetSampleDelay (c.delay);
+            delay->SetModAmount (c.depth);
+            delay->modRate = 0.004;
+            delay->UpdateModulation();
+        }
+
+        uint32_t noise = 4242;
+        for (const int n : { 64, 3, 29, 64, 1, 50, 64, 64, 17, 64, 7, 9 })
+        {
+            const auto input = noiseBlock (n, noise);
+            blocks.Process (input.data(), n);
+            for (int i = 0; i < n; ++i)
+                ASSERT_EQ (blocks.output[i], samples.ProcessSample (input[static_cast<size_t> (i)]))
+                    << "delay " << c.delay << ", sample " << i << " of a block of " << n;
+        }
+        EXPECT_EQ (blocks.writeIndex, samples.writeIndex);
+        EXPECT_EQ (blocks.readIndexB, samples.readIndexB);
+        EXPECT_EQ (blocks.samplesSinceUpdate, samples.samplesSinceUpdate);
+    }
+}
