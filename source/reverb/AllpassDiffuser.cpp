@@ -77,7 +77,9 @@ bool AllpassDiffuser::StagesInStep() const noexcept
     return std::all_of (stages.begin(), stages.begin() + stageCount,
                         [&first] (const ModulatedAllpass& stage)
                         {
+                            // A counter below 0 would make a run longer than an update interval.
                             return stage.modulationEnabled && stage.interpolationEnabled
+                                   && stage.samplesSinceUpdate >= 0
                                    && stage.samplesSinceUpdate == first.samplesSinceUpdate
                                    && stage.outputSize == first.outputSize;
                         });
