@@ -440,29 +440,13 @@ namespace HWY_NAMESPACE
             output[j] = row[j] = ring[a] * gainA + ring[b] * gainB;
     }
 
-    /** Where in the arena a ring of size samples at start is kAhead samples past position
-        (the ring's start when that falls outside it). */
-    template <class DI, class VI>
-    HWY_INLINE VI AheadOf (DI di, VI start, VI position, VI size)
-    {
-        auto next = hn::Add (position, hn::Set (di, kAhead));
-        next = hn::IfThenElse (hn::Lt (next, size), next, hn::Sub (next, size));
-        const auto inside = hn::AndNot (hn::Lt (next, hn::Zero (di)), hn::Lt (next, size));
-        return hn::Add (start, hn::IfThenElseZero (inside, next));
-    }
-
-    /** Where every stage of every lane reads and writes in the coming run (in samples from
-        the arena's base), whether it may go straight through its ring in registers, and for
-        a straight run, the slots to ask for ahead and the write position after it. */
+    /** Where every stage of every lane reads in the coming run, and whether it may go
+        straight through its ring in registers. */
     struct StageRun
     {
         alignas (64) int64_t tapA[LineLanes::kStages][LineLanes::kMaxLanes];
         alignas (64) int64_t tapB[LineLanes::kStages][LineLanes::kMaxLanes];
-        alignas (64) int64_t write[LineLanes::kStages][LineLanes::kMaxLanes];
         alignas (64) int64_t straight[LineLanes::kStages][LineLanes::kMaxLanes]; // all bits set: straight
-        alignas (64) int64_t aheadOfWrite[LineLanes::kStages][LineLanes::kMaxLanes];
-        alignas (64) int64_t aheadOfTapA[LineLanes::kStages][LineLanes::kMaxLanes];
-        alignas (64) int64_t nextWrite[LineLanes::kStages][LineLanes::kMaxLanes]; // in the ring
     };
 
     /** The stages' read positions for count samples, and which may go straight through in
@@ -487,15 +471,9 @@ namespace HWY_NAMESPACE
                 const auto furthest = hn::Max (write, hn::Max (tapA, tapB));
                 const auto straight = hn::AndNot (hn::Lt (hn::Min (distanceA, distanceB), run),
                                                   hn::Not (hn::Gt (hn::Add (furthest, run), size)));
-                const auto start = hn::Load (di, s.start[k].data() + v);
-                hn::Store (hn::Add (start, tapA), di, plan.tapA[k] + v);
-                hn::Store (hn::Add (start, tapB), di, plan.tapB[k] + v);
-                hn::Store (hn::Add (start, write), di, plan.write[k] + v);
+                hn::Store (tapA, di, plan.tapA[k] + v);
+                hn::Store (tapB, di, plan.tapB[k] + v);
                 hn::Store (wholeRun ? hn::VecFromMask (di, straight) : hn::Zero (di), di, plan.straight[k] + v);
-                hn::Store (AheadOf (di, start, write, size), di, plan.aheadOfWrite[k] + v);
-                hn::Store (AheadOf (di, start, tapA, size), di, plan.aheadOfTapA[k] + v);
-                const auto next = hn::Add (write, run); // a straight run ends at the ring's end at most
-                hn::Store (hn::IfThenElseZero (hn::Lt (next, size), next), di, plan.nextWrite[k] + v);
             }
     }
 
@@ -507,7 +485,7 @@ namespace HWY_NAMESPACE
         double* ring = s.base + s.start[k][l];
         const int64_t size = s.ringSize[k][l];
         int64_t write = s.write[k][l];
-        int64_t a = plan.tapA[k][l] - s.start[k][l], b = plan.tapB[k][l] - s.start[k][l];
+        int64_t a = plan.tapA[k][l], b = plan.tapB[k][l];
         const double gainA = s.gainA[k][l], gainB = s.gainB[k][l], g = s.allpass[k][l];
         s.write[k][l] = MovedOn (write, count, size);
         for (int j = 0; j < count; ++j, a = Next (a, size), b = Next (b, size), write = Next (write, size))
@@ -526,11 +504,11 @@ namespace HWY_NAMESPACE
                                          hn::VFromD<D> (&x)[kVectors])
     {
         constexpr size_t kStep = hn::MaxLanes (D());
-        const double* atA = s.base + plan.tapA[k][l];
-        const double* atB = s.base + plan.tapB[k][l];
-        double* write = s.base + plan.write[k][l];
-        hwy::Prefetch (s.base + plan.aheadOfWrite[k][l]);
-        hwy::Prefetch (s.base + plan.aheadOfTapA[k][l]);
+        double* ring = s.base + s.start[k][l];
+        const double* atA = ring + plan.tapA[k][l];
+        const double* atB = ring + plan.tapB[k][l];
+        double* write = ring + s.write[k][l];
+        PrefetchRing (ring, s.ringSize[k][l], { s.write[k][l], plan.tapA[k][l] });
         const auto ga = hn::Set (d, s.gainA[k][l]), gb = hn::Set (d, s.gainB[k][l]), g = hn::Set (d, s.allpass[k][l]);
         for (size_t m = 0; m < kVectors; ++m)
         {
@@ -540,7 +518,8 @@ namespace HWY_NAMESPACE
             hn::StoreU (written, d, write + m * kStep);
             x[m] = hn::Sub (r, hn::Mul (written, g));
         }
-        s.write[k][l] = plan.nextWrite[k][l];
+        const int64_t next = s.write[k][l] + kRun;
+        s.write[k][l] = next < s.ringSize[k][l] ? next : 0;
     }
 
     /** Every stage of lane l over a whole run (kRun samples), the run kept in registers
@@ -694,6 +673,17 @@ namespace HWY_NAMESPACE
         Transpose (d, columns[0], LineLanes::kMaxLanes, rows[0], kRun, count, padded);
         for (size_t l = 0; l < static_cast<size_t> (s.lanes); ++l)
             WriteDelay (d, s, l, count, rows[l]);
+    }
+
+    /** Where in the arena a ring of size samples at start is kAhead samples past position
+        (the ring's start when that falls outside it). */
+    template <class DI, class VI>
+    HWY_INLINE VI AheadOf (DI di, VI start, VI position, VI size)
+    {
+        auto next = hn::Add (position, hn::Set (di, kAhead));
+        next = hn::IfThenElse (hn::Lt (next, size), next, hn::Sub (next, size));
+        const auto inside = hn::AndNot (hn::Lt (next, hn::Zero (di)), hn::Lt (next, size));
+        return hn::Add (start, hn::IfThenElseZero (inside, next));
     }
 
     /** Asks for the ring positions the next samples will touch. The lanes walk over more
