@@ -54,6 +54,11 @@ void AllpassDiffuser::ApplyStageDelays() noexcept
 
 void AllpassDiffuser::Process (const double* input, int n) noexcept
 {
+    if (StagesInStep())
+    {
+        ProcessInStep (input, n);
+        return;
+    }
     const double* source = input;
     for (int k = 0; k < stageCount; ++k)
     {
@@ -63,6 +68,43 @@ void AllpassDiffuser::Process (const double* input, int n) noexcept
         else
             stage.ProcessPlain (source, n);
         source = stage.output;
+    }
+}
+
+bool AllpassDiffuser::StagesInStep() const noexcept
+{
+    const auto& first = stages[0];
+    return std::all_of (stages.begin(), stages.begin() + stageCount,
+                        [&first] (const ModulatedAllpass& stage)
+                        {
+                            // A counter below 0 would make a run longer than an update interval.
+                            return stage.modulationEnabled && stage.interpolationEnabled
+                                   && stage.samplesSinceUpdate >= 0
+                                   && stage.samplesSinceUpdate == first.samplesSinceUpdate
+                                   && stage.outputSize == first.outputSize;
+                        });
+}
+
+void AllpassDiffuser::ProcessInStep (const double* input, int n) noexcept
+{
+    // Each stage sees the same samples and goes through the same operations as stage by
+    // stage over the whole block; only the order between the stages' independent rings
+    // changes. A run between updates goes through every stage while it is in registers.
+    auto& last = stages[static_cast<size_t> (stageCount - 1)];
+    n = std::min (n, last.outputSize);
+    const auto running = stages.begin() + stageCount;
+    for (int i = 0; i < n;)
+    {
+        for (auto stage = stages.begin(); stage != running; ++stage)
+            if (stage->UpdateDue())
+                stage->AdvanceModulation();
+        const int run = std::min (n - i, ModulatedAllpass::kUpdateInterval - stages[0].samplesSinceUpdate);
+        double x[ModulatedAllpass::kUpdateInterval];
+        std::copy (input + i, input + i + run, x);
+        for (auto stage = stages.begin(); stage != running; ++stage)
+            stage->RunInPlace (x, run);
+        std::copy (x, x + run, last.output + i);
+        i += run;
     }
 }
 

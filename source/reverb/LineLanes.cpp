@@ -556,8 +556,14 @@ namespace HWY_NAMESPACE
         double* ring = s.base + s.delayStart[l];
         const int64_t size = s.delaySize[l];
         const int64_t write = s.delayWrite[l];
-        if (Straight (d, count, size, { write }))
-            for (int j = 0; j < count; j += static_cast<int> (hn::Lanes (d)))
+        constexpr size_t kStep = hn::MaxLanes (D());
+        if (count == kRun && Straight (d, count, size, { write }))
+            // A fixed count stays a few register moves (a copy of a run-time length turns
+            // into a library call).
+            for (size_t j = 0; j < kRun; j += kStep)
+                hn::StoreU (hn::Load (d, row + j), d, ring + write + j);
+        else if (Straight (d, count, size, { write }))
+            for (int j = 0; j < count; j += static_cast<int> (kStep))
                 hn::StoreU (hn::Load (d, row + j), d, ring + write + j);
         else
             for (int64_t j = 0, at = write; j < count; ++j, at = Next (at, size))

@@ -80,19 +80,39 @@ void ModulatedAllpass::ProcessWithMod (const double* input, int n) noexcept
             samplesSinceUpdate += run;
             continue;
         }
-        for (const int end = i + run; i < end; ++i)
-        {
-            double r = delayBuffer[tapA];
-            if (interpolationEnabled)
-                r = r * gainA + delayBuffer[tapB] * gainB;
-            const double v = feedback * r + input[i];
-            delayBuffer[writeIndex] = v;
-            output[i] = r - v * feedback;
-            writeIndex = writeIndex + 1 >= bufferSize ? 0 : writeIndex + 1;
-            tapA = tapA + 1 >= bufferSize ? 0 : tapA + 1;
-            tapB = tapB + 1 >= bufferSize ? 0 : tapB + 1;
-        }
+        RunWrapped (input + i, output + i, run, tapA, tapB);
+        i += run;
         samplesSinceUpdate += run;
+    }
+}
+
+void ModulatedAllpass::RunInPlace (double* x, int run) noexcept
+{
+    const int tapA = Behind (delayA), tapB = Behind (delayB);
+    if (run == kUpdateInterval && std::max ({ writeIndex, tapA, tapB }) + run < bufferSize
+        && std::min (delayA, delayB) >= run)
+    {
+        RunWholeApart (delayBuffer + tapA, delayBuffer + tapB, delayBuffer + writeIndex, x);
+        writeIndex += run;
+    }
+    else
+        RunWrapped (x, x, run, tapA, tapB);
+    samplesSinceUpdate += run;
+}
+
+void ModulatedAllpass::RunWrapped (const double* input, double* out, int count, int tapA, int tapB) noexcept
+{
+    for (int i = 0; i < count; ++i)
+    {
+        double r = delayBuffer[tapA];
+        if (interpolationEnabled)
+            r = r * gainA + delayBuffer[tapB] * gainB;
+        const double v = feedback * r + input[i];
+        delayBuffer[writeIndex] = v;
+        out[i] = r - v * feedback;
+        writeIndex = writeIndex + 1 >= bufferSize ? 0 : writeIndex + 1;
+        tapA = tapA + 1 >= bufferSize ? 0 : tapA + 1;
+        tapB = tapB + 1 >= bufferSize ? 0 : tapB + 1;
     }
 }
 

@@ -47,6 +47,9 @@ public:
 
     /** Modulated processing of n samples (n <= outputSize) from input into output. */
     void ProcessWithMod (const double* input, int n) noexcept;
+    /** run samples (at most until the next update is due, which must not be due now) of
+        interpolated, modulated processing in place: x holds the input and gets the output. */
+    void RunInPlace (double* x, int run) noexcept;
     /** Unmodulated processing of n samples at the nominal delay. */
     void ProcessPlain (const double* input, int n) noexcept;
 
@@ -132,6 +135,17 @@ private:
         for (int i = 0; i < count; ++i)
             out[i] = Step (readA[i], readB[i], input[i], write[i]);
     }
+
+    /** A whole update interval of RunApart's samples in place, in x. */
+    void RunWholeApart (const double* __restrict readA, const double* __restrict readB, double* __restrict write,
+                        double* __restrict x) const noexcept
+    {
+        for (int i = 0; i < kUpdateInterval; ++i)
+            x[i] = Step (readA[i], readB[i], x[i], write[i]);
+    }
+    /** count samples from taps tapA and tapB, wrapping each position at the ring's end;
+        out may be input. */
+    void RunWrapped (const double* input, double* out, int count, int tapA, int tapB) noexcept;
 
     /** Oldest and newest age (samples back, read before write) that the reads of the
         coming samples can reach. */

@@ -63,9 +63,51 @@ void ModulatedDelay::UpdateModulation() noexcept
 
 void ModulatedDelay::Process (const double* input, int n) noexcept
 {
+    // Sample by sample as ProcessSample, in runs between modulation updates: within a run the
+    // taps only move on with the write position, so most runs go straight through the ring.
     n = std::min (n, outputSize);
-    for (int i = 0; i < n; ++i)
-        output[i] = ProcessSample (input[i]);
+    for (int i = 0; i < n;)
+    {
+        if (UpdateDue())
+            AdvanceModulation();
+        // A delay past its update (its counter beyond the interval) never updates again.
+        const int run =
+            samplesSinceUpdate < updateInterval ? std::min (n - i, updateInterval - samplesSinceUpdate) : n - i;
+        if (RunsStraight (run))
+        {
+            RunStraight (input + i, output + i, run);
+            i += run;
+            continue;
+        }
+        for (const int end = i + run; i < end; ++i)
+            output[i] = ProcessSample (input[i]);
+    }
+}
+
+bool ModulatedDelay::RunsStraight (int run) const noexcept
+{
+    // No position may pass the ring's end, and no tap may read a slot that a later sample of
+    // the run writes: with every position moving on by one per sample, tap p reads what
+    // sample j' writes at sample j = j' - (p - writeIndex).
+    const auto laterWriteReached = [this, run] (int tap) { return tap - writeIndex >= 1 && tap - writeIndex < run; };
+    return std::max ({ writeIndex, readIndexA, readIndexB }) + run <= bufferSize && ! laterWriteReached (readIndexA)
+           && ! laterWriteReached (readIndexB);
+}
+
+void ModulatedDelay::RunStraight (const double* input, double* out, int run) noexcept
+{
+    // Every write before every read gives what the samples one by one give: each read slot
+    // is either written earlier in the run or not at all.
+    std::copy (input, input + run, delayBuffer + writeIndex);
+    const double* tapA = delayBuffer + readIndexA;
+    const double* tapB = delayBuffer + readIndexB;
+    for (int j = 0; j < run; ++j)
+        out[j] = tapA[j] * gainA + tapB[j] * gainB;
+    const auto movedOn = [this, run] (int position) { return position + run < bufferSize ? position + run : 0; };
+    writeIndex = movedOn (writeIndex);
+    readIndexA = movedOn (readIndexA);
+    readIndexB = movedOn (readIndexB);
+    samplesSinceUpdate += run;
 }
 
 void ModulatedDelay::ClearBuffers() noexcept

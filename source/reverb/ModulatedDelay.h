@@ -89,6 +89,11 @@ public:
 private:
     void NoteDemand() noexcept;
     int Wrap (int position) const noexcept;
+    /** True when the next run samples can go straight through the ring (RunStraight). */
+    bool RunsStraight (int run) const noexcept;
+    /** run samples with no update due, no position passing the ring's end and no tap reading
+        a slot written later in the run: the writes first, then the reads. */
+    void RunStraight (const double* input, double* out, int run) noexcept;
 
     int requiredSize = 0;
 };

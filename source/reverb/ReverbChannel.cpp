@@ -374,29 +374,47 @@ void ReverbChannel::Process (const double* input, int n) noexcept
                 line.ProcessSample (tempBuffer[i], i);
         }
 
-    // Line by line over the block: each sample still sums the lines from the first on, from 0
-    // (0 + the first line, not the first line itself: a -0 sums to +0).
-    if (lineCount > 0)
-        for (int i = 0; i < n; ++i)
-            tempBuffer[i] = 0.0 + lines[0].output[i];
-    else
-        std::fill (tempBuffer, tempBuffer + n, 0.0);
-    for (int m = 1; m < lineCount; ++m)
-    {
-        const double* lineOutput = lines[static_cast<size_t> (m)].output;
-        for (int i = 0; i < n; ++i)
-            tempBuffer[i] += lineOutput[i];
-    }
+    SumLines (n);
     const double lateScale = 1.0 / std::sqrt (static_cast<double> (lineCount));
     for (int i = 0; i < n; ++i)
         outputBuffer[i] = dryOut * input[i] + predelayOut * preDelay.output[i] + earlyOut * early[i]
                           + mainOut * (tempBuffer[i] * lateScale);
 }
 
+void ReverbChannel::SumLines (int n) noexcept
+{
+    // Each sample sums the lines from the first on, from 0 (0 + the first line, not the first
+    // line itself: a -0 sums to +0). A few samples at a time, the sums stay in registers
+    // while every line is added.
+    constexpr int kSpan = 8; // samples summed together
+    std::array<const double*, kLines> outputs {};
+    for (size_t m = 0; m < static_cast<size_t> (lineCount); ++m)
+        outputs[m] = lines[m].output;
+    const auto running = outputs.begin() + lineCount;
+    int i = 0;
+    for (; i + kSpan <= n; i += kSpan)
+    {
+        double sums[kSpan] = {};
+        for (auto output = outputs.begin(); output != running; ++output)
+            for (int j = 0; j < kSpan; ++j)
+                sums[j] += (*output)[i + j];
+        std::copy (sums, sums + kSpan, tempBuffer + i);
+    }
+    for (; i < n; ++i)
+    {
+        double sum = 0.0;
+        for (auto output = outputs.begin(); output != running; ++output)
+            sum += (*output)[i];
+        tempBuffer[i] = sum;
+    }
+}
+
 ChannelCapacity ReverbChannel::Demand() const noexcept
 {
     ChannelCapacity needed;
-    needed.preDelay = preDelay.RequiredSize();
+    // A block beyond the longest delay lets the pre-delay's runs go straight through its ring
+    // (a ring barely longer than the delay would wrap within nearly every run).
+    needed.preDelay = preDelay.RequiredSize() + kBlock;
     // A block beyond the furthest tap lets the taps run over a whole block at a time.
     needed.multitap = multitap.RequiredSize() + kBlock;
     needed.earlyStages = earlyDiffuser.RequiredSizes();

@@ -88,6 +88,8 @@ public:
 private:
     /** Before n samples run: zeroes what they can read of the history a clear forgot. */
     void ZeroForgottenHistory (int n) noexcept;
+    /** tempBuffer[0 .. n-1] = the sum of the running lines' outputs. */
+    void SumLines (int n) noexcept;
     void ReseedLineDiffusers() noexcept;
     void ReseedMultitap() noexcept;
     int Milliseconds (double ms) const noexcept;

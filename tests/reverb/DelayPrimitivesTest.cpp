@@ -313,3 +313,95 @@ TEST_F (Primitives, ModulatedAllpassBlocksMatchSampleBySampleAcrossRingWraps)
         EXPECT_EQ (blocks.writeIndex, samples.writeIndex);
     }
 }
+
+TEST_F (Primitives, ModulatedDelayBlocksMatchSampleBySampleAcrossRingWraps)
+{
+    // A short ring wraps every few runs and blocks of odd lengths start runs anywhere in it.
+    // A delay of 0 reads the sample just written; delays reaching the ring's end read slots
+    // that later samples of the same run overwrite; a modulated delay moves its taps.
+    struct Case
+    {
+        int delay;
+        double depth;
+    };
+    for (const auto c : { Case { 0, 0.0 }, Case { 3, 2.5 }, Case { 20, 6.5 }, Case { 47, 0.0 }, Case { 44, 4.0 } })
+    {
+        constexpr int kRing = 49, kOut = 64;
+        SampleArena arena (2 * (kRing + kOut));
+        ModulatedDelay blocks (arena.Take (kRing), kRing, arena.Take (kOut), kOut, 0);
+        ModulatedDelay samples (arena.Take (kRing), kRing, arena.Take (kOut), kOut, 0);
+        for (auto* delay : { &blocks, &samples })
+        {
+            delay->SetSampleDelay (c.delay);
+            delay->SetModAmount (c.depth);
+            delay->modRate = 0.004;
+            delay->UpdateModulation();
+        }
+
+        uint32_t noise = 4242;
+        for (const int n : { 64, 3, 29, 64, 1, 50, 64, 64, 17, 64, 7, 9 })
+        {
+            const auto input = noiseBlock (n, noise);
+            blocks.Process (input.data(), n);
+            for (int i = 0; i < n; ++i)
+                ASSERT_EQ (blocks.output[i], samples.ProcessSample (input[static_cast<size_t> (i)]))
+                    << "delay " << c.delay << ", sample " << i << " of a block of " << n;
+        }
+        EXPECT_EQ (blocks.writeIndex, samples.writeIndex);
+        EXPECT_EQ (blocks.readIndexB, samples.readIndexB);
+        EXPECT_EQ (blocks.samplesSinceUpdate, samples.samplesSinceUpdate);
+    }
+}
+
+TEST_F (Primitives, DiffuserBlocksMatchSampleBySampleWhateverTheStagesDelays)
+{
+    // Short rings wrap within runs; delays of a few samples read slots written earlier in the
+    // same run; a stage count raised mid-way leaves the stages out of step for a while.
+    struct Case
+    {
+        int ring, delay;
+        double depth;
+    };
+    for (const auto c : { Case { 600, 500, 9.0 }, Case { 37, 30, 3.0 }, Case { 64, 40, 0.0 }, Case { 23, 6, 2.5 } })
+    {
+        constexpr int kOut = 64;
+        std::array<int, AllpassDiffuser::kStages> rings {};
+        rings.fill (c.ring);
+        SampleArena arena (2 * AllpassDiffuser::kStages * static_cast<size_t> (c.ring + kOut));
+        AllpassDiffuser blocks (48000, arena, rings, kOut), samples (48000, arena, rings, kOut);
+        for (auto* diffuser : { &blocks, &samples })
+        {
+            diffuser->SetStageCount (5);
+            diffuser->SetDelay (c.delay);
+            for (size_t k = 0; k < diffuser->stages.size(); ++k)
+            {
+                auto& stage = diffuser->stages[k];
+                stage.modulationEnabled = true;
+                stage.interpolationEnabled = true;
+                stage.feedback = 0.65;
+                stage.SetModAmount (c.depth);
+                stage.modRate = 0.002 + 0.0005 * static_cast<double> (k);
+            }
+        }
+
+        uint32_t noise = 99;
+        const int lengths[] = { 64, 3, 29, 64, 1, 50, 64, 64, 17, 64, 7, 9, 64 };
+        for (size_t b = 0; b < std::size (lengths); ++b)
+        {
+            if (b == 4)
+                for (auto* diffuser : { &blocks, &samples })
+                    diffuser->SetStageCount (8);
+            const int n = lengths[b];
+            const auto input = noiseBlock (n, noise);
+            blocks.Process (input.data(), n);
+            for (int i = 0; i < n; ++i)
+                ASSERT_EQ (blocks.Output()[i], samples.ProcessSample (input[static_cast<size_t> (i)]))
+                    << "ring " << c.ring << ", delay " << c.delay << ", block " << b << ", sample " << i;
+        }
+        for (size_t k = 0; k < blocks.stages.size(); ++k)
+        {
+            EXPECT_EQ (blocks.stages[k].writeIndex, samples.stages[k].writeIndex);
+            EXPECT_EQ (blocks.stages[k].samplesSinceUpdate, samples.stages[k].samplesSinceUpdate);
+        }
+    }
+}
