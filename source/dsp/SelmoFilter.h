@@ -1,6 +1,6 @@
 #pragma once
 
-#include <juce_dsp/juce_dsp.h>
+#include "TptLowPass.h"
 
 namespace selmo
 {
@@ -12,7 +12,7 @@ class SelmoFilter
 {
 public:
     /** Prepares both channels, fully open, with a 12 ms glide counted in control ticks. */
-    void prepare (double sampleRate, int maxBlockSize) noexcept;
+    void prepare (double sampleRate) noexcept;
 
     /** Clears the filter state and opens the cutoff fully. */
     void reset() noexcept;
@@ -40,6 +40,6 @@ private:
     float maxCutoff = 20000.0f; // Hz
     float cutoff = 20000.0f; // Hz
     float cutoffCoef = 0.03f;
-    juce::dsp::StateVariableTPTFilter<float> filterL, filterR;
+    TptLowPass lowPass; // both channels at one cutoff
 };
 } // namespace selmo
