@@ -39,17 +39,4 @@ void SelmoFilter::filterTick (float y, float level, float shapedDepth) noexcept
     cutoff = std::clamp (cutoff + cutoffCoef * (target - cutoff), kMinCutoff, maxCutoff);
     lowPass.setCutoffFrequency (cutoff);
 }
-
-void SelmoFilter::process (float& left, float& right) noexcept
-{
-    left = lowPass.processSample (0, left);
-    right = lowPass.processSample (1, right);
-    if (! std::isfinite (left) || ! std::isfinite (right))
-    {
-        // A finite but enormous input can still overflow the filter's state; left
-        // alone it would stay non-finite and silence the flight for good.
-        lowPass.reset();
-        left = right = 0.0f;
-    }
-}
 } // namespace selmo

@@ -2,6 +2,8 @@
 
 #include "TptLowPass.h"
 
+#include <cmath>
+
 namespace selmo
 {
 /** Sweeping low-pass that follows the ball's height: fully open at the top of
@@ -20,8 +22,19 @@ public:
     /** Control tick: height y (0..1), envelope level and the shaped depth (0..1). */
     void filterTick (float y, float level, float shapedDepth) noexcept;
 
-    /** One sample of each channel in place. */
-    void process (float& left, float& right) noexcept;
+    /** One sample of each channel in place; inline, as it runs for every sample of a flight. */
+    void process (float& left, float& right) noexcept
+    {
+        left = lowPass.processSample (0, left);
+        right = lowPass.processSample (1, right);
+        if (! std::isfinite (left) || ! std::isfinite (right))
+        {
+            // A finite but enormous input can still overflow the filter's state; left
+            // alone it would stay non-finite and silence the flight for good.
+            lowPass.reset();
+            left = right = 0.0f;
+        }
+    }
 
     /** The depth shaping applied once per block: depth^0.4 lets small depths already be heard. */
     static float shapeDepth (float depth) noexcept;
