@@ -16,15 +16,10 @@ namespace
 
 float SelmoFilter::shapeDepth (float depth) noexcept { return std::pow (std::max (0.0f, depth), kDepthCurve); }
 
-void SelmoFilter::prepare (double newSampleRate, int maxBlockSize) noexcept
+void SelmoFilter::prepare (double newSampleRate) noexcept
 {
     sampleRate = newSampleRate;
-    const juce::dsp::ProcessSpec spec { sampleRate, (juce::uint32) std::max (1, maxBlockSize), 1 };
-    for (auto* f : { &filterL, &filterR })
-    {
-        f->prepare (spec);
-        f->setType (juce::dsp::StateVariableTPTFilterType::lowpass);
-    }
+    lowPass.prepare (sampleRate);
     maxCutoff = std::min ((float) (kNyquistShare * sampleRate), kTopCutoff);
     cutoffCoef = (float) (1.0 - std::exp (-1.0 / (kGlideSeconds * sampleRate / (double) kControlInterval)));
     reset();
@@ -33,11 +28,8 @@ void SelmoFilter::prepare (double newSampleRate, int maxBlockSize) noexcept
 void SelmoFilter::reset() noexcept
 {
     cutoff = maxCutoff;
-    for (auto* f : { &filterL, &filterR })
-    {
-        f->setCutoffFrequency (cutoff);
-        f->reset();
-    }
+    lowPass.setCutoffFrequency (cutoff);
+    lowPass.reset();
 }
 
 void SelmoFilter::filterTick (float y, float level, float shapedDepth) noexcept
@@ -45,21 +37,6 @@ void SelmoFilter::filterTick (float y, float level, float shapedDepth) noexcept
     const float e = (1.0f - std::clamp (y, 0.0f, 1.0f)) * std::clamp (level * shapedDepth, 0.0f, 1.0f);
     const float target = maxCutoff * std::pow (kMinCutoff / maxCutoff, e);
     cutoff = std::clamp (cutoff + cutoffCoef * (target - cutoff), kMinCutoff, maxCutoff);
-    filterL.setCutoffFrequency (cutoff);
-    filterR.setCutoffFrequency (cutoff);
-}
-
-void SelmoFilter::process (float& left, float& right) noexcept
-{
-    left = filterL.processSample (0, left);
-    right = filterR.processSample (0, right);
-    if (! std::isfinite (left) || ! std::isfinite (right))
-    {
-        // A finite but enormous input can still overflow the filter's state; left
-        // alone it would stay non-finite and silence the flight for good.
-        filterL.reset();
-        filterR.reset();
-        left = right = 0.0f;
-    }
+    lowPass.setCutoffFrequency (cutoff);
 }
 } // namespace selmo

@@ -1,6 +1,8 @@
 #pragma once
 
-#include <juce_dsp/juce_dsp.h>
+#include "TptLowPass.h"
+
+#include <cmath>
 
 namespace selmo
 {
@@ -12,7 +14,7 @@ class SelmoFilter
 {
 public:
     /** Prepares both channels, fully open, with a 12 ms glide counted in control ticks. */
-    void prepare (double sampleRate, int maxBlockSize) noexcept;
+    void prepare (double sampleRate) noexcept;
 
     /** Clears the filter state and opens the cutoff fully. */
     void reset() noexcept;
@@ -20,8 +22,19 @@ public:
     /** Control tick: height y (0..1), envelope level and the shaped depth (0..1). */
     void filterTick (float y, float level, float shapedDepth) noexcept;
 
-    /** One sample of each channel in place. */
-    void process (float& left, float& right) noexcept;
+    /** One sample of each channel in place; inline, as it runs for every sample of a flight. */
+    void process (float& left, float& right) noexcept
+    {
+        left = lowPass.processSample (0, left);
+        right = lowPass.processSample (1, right);
+        if (! std::isfinite (left) || ! std::isfinite (right))
+        {
+            // A finite but enormous input can still overflow the filter's state; left
+            // alone it would stay non-finite and silence the flight for good.
+            lowPass.reset();
+            left = right = 0.0f;
+        }
+    }
 
     /** The depth shaping applied once per block: depth^0.4 lets small depths already be heard. */
     static float shapeDepth (float depth) noexcept;
@@ -40,6 +53,6 @@ private:
     float maxCutoff = 20000.0f; // Hz
     float cutoff = 20000.0f; // Hz
     float cutoffCoef = 0.03f;
-    juce::dsp::StateVariableTPTFilter<float> filterL, filterR;
+    TptLowPass lowPass; // both channels at one cutoff
 };
 } // namespace selmo

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <functional>
 #include <iterator>
+#include <limits>
 
 namespace selmo
 {
@@ -17,6 +18,7 @@ namespace
     constexpr double kReleaseSeconds = 0.08;
     constexpr float kReductionTarget = 0.984999f; // just under the ceiling so rounding never lands above it
     constexpr float kInputBound = 2.0f;
+    constexpr int kStretch = 32; // samples checked against the ceiling at once while relaxed
 
     double clampedRate (double sampleRate) noexcept
     {
@@ -26,6 +28,21 @@ namespace
     }
 
     float sanitised (float x) noexcept { return finiteClamped (x, kInputBound); }
+
+    // The same values as sanitised() and as its check against the ceiling, written without
+    // branches so that a stretch of samples goes through side by side.
+    bool isFinite (float x) noexcept { return std::abs (x) <= std::numeric_limits<float>::max(); }
+
+    float sanitisedSideBySide (float x) noexcept
+    {
+        const float clamped = x < -kInputBound ? -kInputBound : (x > kInputBound ? kInputBound : x);
+        return isFinite (x) ? clamped : 0.0f;
+    }
+
+    int isOverCeiling (float x) noexcept
+    {
+        return (int) (std::abs (x) > StereoLookaheadLimiter::kCeiling) & (int) isFinite (x);
+    }
 } // namespace
 
 int StereoLookaheadLimiter::lookaheadForRate (double rate) noexcept
@@ -90,10 +107,71 @@ int StereoLookaheadLimiter::passUnlimited (float* left, float* right, int start,
     // longer moves and is at most 1 keeps it there, so the clamp has nothing to do: the limiter
     // is a delay times a constant gain until a sample arrives that needs a reduction.
     // Returns the index of that sample, or numSamples.
+    int i = start;
+    while (i < numSamples)
+    {
+        // A stretch within which neither ring wraps and no sample needs a reduction has no
+        // sample depending on another, so it goes through in one pass.
+        const int stretch = std::min ({ numSamples - i, lookahead - writePos, lookahead + 1 - gainPos, kStretch });
+        // Right after a reset some delayed samples have never been through the gain.
+        if (anyOverCeiling (left + i, right + i, stretch) || ! allLimited (limited + writePos, stretch))
+        {
+            const int stop = passUntilOverCeiling (left, right, i, i + stretch);
+            if (stop < i + stretch)
+                return stop;
+            i = stop;
+            continue;
+        }
+        delayStretch (left + i, right + i, stretch);
+        i += stretch;
+    }
+    return i;
+}
+
+bool StereoLookaheadLimiter::anyOverCeiling (const float* left, const float* right, int n) noexcept
+{
+    int over = 0;
+    for (int j = 0; j < n; ++j)
+        over |= isOverCeiling (left[j]) | isOverCeiling (right[j]);
+    return over != 0;
+}
+
+bool StereoLookaheadLimiter::allLimited (const bool* wasLimited, int n) noexcept
+{
+    int all = 1;
+    for (int j = 0; j < n; ++j)
+        all &= (int) wasLimited[j];
+    return all != 0;
+}
+
+void StereoLookaheadLimiter::delayStretch (float* left, float* right, int n) noexcept
+{
+    const float g = gain;
+    float* const dL = delayL + writePos;
+    float* const dR = delayR + writePos;
+    for (int j = 0; j < n; ++j)
+    {
+        const float xL = sanitisedSideBySide (left[j]);
+        const float xR = sanitisedSideBySide (right[j]);
+        left[j] = dL[j] * g;
+        right[j] = dR[j] * g;
+        dL[j] = xL;
+        dR[j] = xR;
+    }
+    writePos += n;
+    if (writePos >= lookahead)
+        writePos = 0;
+    gainPos += n;
+    if (gainPos > lookahead)
+        gainPos = 0;
+}
+
+int StereoLookaheadLimiter::passUntilOverCeiling (float* left, float* right, int start, int end) noexcept
+{
     const float g = gain;
     int pos = writePos, slot = gainPos;
     int i = start;
-    for (; i < numSamples; ++i)
+    for (; i < end; ++i)
     {
         const float xL = sanitised (left[i]);
         const float xR = sanitised (right[i]);

@@ -29,6 +29,11 @@ private:
     void processSample (float& left, float& right, bool limiting) noexcept;
     bool isRelaxed() const noexcept;
     int passUnlimited (float* left, float* right, int start, int numSamples) noexcept;
+    static bool anyOverCeiling (const float* left, const float* right, int n) noexcept;
+    static bool allLimited (const bool* wasLimited, int n) noexcept;
+    /** A stretch that neither wraps a ring nor needs a reduction, every slot already through the gain. */
+    void delayStretch (float* left, float* right, int n) noexcept;
+    int passUntilOverCeiling (float* left, float* right, int start, int end) noexcept;
 
     float delayL[kMaxLookaheadSamples] {};
     float delayR[kMaxLookaheadSamples] {};

@@ -16,7 +16,7 @@ constexpr float kVelocityUnknown = std::numeric_limits<float>::quiet_NaN();
 bool isOn (float raw) noexcept { return raw > 0.5f; }
 } // namespace
 
-void SelmoProcessor::prepareMotion (double rate, int maxBlockSize) noexcept
+void SelmoProcessor::prepareMotion (double rate) noexcept
 {
     lfo.prepare (rate);
 
@@ -26,7 +26,7 @@ void SelmoProcessor::prepareMotion (double rate, int maxBlockSize) noexcept
     motionEnvelope.prepare (rate);
 
     pan.reset();
-    sweepFilter.prepare (rate, maxBlockSize);
+    sweepFilter.prepare (rate);
     kickDetector.prepare (rate);
 
     sweepPosition = prevLoopPhase = 0.0f;

@@ -182,7 +182,7 @@ private:
     void publishDisplayValues (const selmo::BlockParameters&, int numSamples) noexcept;
 
     // Motion stages (MotionStages.cpp).
-    void prepareMotion (double rate, int maxBlockSize) noexcept;
+    void prepareMotion (double rate) noexcept;
     selmo::HostTiming readHostTiming() noexcept;
     float nextKickPosition() noexcept;
     float nextMovePosition (bool followsDrawnCurve, bool positionRead) noexcept;

@@ -14,7 +14,7 @@ void SelmoProcessor::prepareToPlay (double sampleRate, int maximumExpectedSample
     const double rate = selmo::usableSampleRate (sampleRate);
     sampleRateInUse = rate;
 
-    prepareMotion (rate, maxBlockSize); // flight clock, sweep, envelope, pan, filter, kick detector, dice
+    prepareMotion (rate); // flight clock, sweep, envelope, pan, filter, kick detector, dice
     doppler.prepare (rate);
     limiter.prepare (sampleRate); // the limiter clamps the host's rate itself
     controlCounter = 0;

@@ -181,7 +181,7 @@ TEST (FlightPan, GainsGlideAboutSixtyThreePercentInTwoHundredSamples)
 TEST (SelmoFilter, HalfDepthOnTheGroundSettlesNearFourHundredNinetyHertz)
 {
     selmo::SelmoFilter filter;
-    filter.prepare (44100.0, 512);
+    filter.prepare (44100.0);
     for (int tick = 0; tick < 2000; ++tick)
         filter.filterTick (0.0f, 1.0f, selmo::SelmoFilter::shapeDepth (0.5f));
     EXPECT_NEAR (filter.getCutoff(), 490.0f, 3.0f);
@@ -190,7 +190,7 @@ TEST (SelmoFilter, HalfDepthOnTheGroundSettlesNearFourHundredNinetyHertz)
 TEST (SelmoFilter, TheCutoffGlidesOverTwelveMilliseconds)
 {
     selmo::SelmoFilter filter;
-    filter.prepare (48000.0, 512);
+    filter.prepare (48000.0);
     const float open = filter.getMaxCutoff();
     const int ticks = (int) std::lround (0.012 * 48000.0 / 16.0); // 12 ms of control ticks
     for (int tick = 0; tick < ticks; ++tick)
