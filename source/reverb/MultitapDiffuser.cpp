@@ -120,22 +120,45 @@ void MultitapDiffuser::ProcessByTap (const double* input, int n) noexcept
     }
 
     // Each output sample still sums its taps from the first to the last, starting at 0.
-    // Four taps go in one pass where none of them passes slot 0 within the block.
+    // Up to four neighbouring taps that do not pass slot 0 within the block go in one pass.
     std::fill (output, output + n, 0.0);
     const auto wholeRun = [&] (int d) { return TapStart (d, first) - buffer >= n - 1; };
-    int d = 0;
-    for (; d + 4 <= activeCount; d += 4)
+    for (int d = 0; d < activeCount;)
     {
-        if (wholeRun (d) && wholeRun (d + 1) && wholeRun (d + 2) && wholeRun (d + 3))
-            AddFourTaps (
-                { TapStart (d, first), TapStart (d + 1, first), TapStart (d + 2, first), TapStart (d + 3, first) },
-                gains.data() + d, output, n);
-        else
-            for (int tap = d; tap < d + 4; ++tap)
-                AddWrappedTap (tap, first, n);
+        if (! wholeRun (d))
+        {
+            AddWrappedTap (d, first, n);
+            ++d;
+            continue;
+        }
+        int together = 1;
+        while (together < kTapsPerPass && d + together < activeCount && wholeRun (d + together))
+            ++together;
+        AddNeighbouringTaps (d, together, first, n);
+        d += together;
     }
-    for (; d < activeCount; ++d)
-        AddWrappedTap (d, first, n);
+}
+
+void MultitapDiffuser::AddNeighbouringTaps (int d, int together, int first, int n) noexcept
+{
+    const double* g = gains.data() + d;
+    switch (together)
+    {
+        case 4:
+            AddTaps<4> (
+                { TapStart (d, first), TapStart (d + 1, first), TapStart (d + 2, first), TapStart (d + 3, first) }, g,
+                output, n);
+            break;
+        case 3:
+            AddTaps<3> ({ TapStart (d, first), TapStart (d + 1, first), TapStart (d + 2, first) }, g, output, n);
+            break;
+        case 2:
+            AddTaps<2> ({ TapStart (d, first), TapStart (d + 1, first) }, g, output, n);
+            break;
+        default:
+            AddTap (TapStart (d, first), g[0], output, n);
+            break;
+    }
 }
 
 const double* MultitapDiffuser::TapStart (int d, int first) const noexcept
@@ -161,15 +184,17 @@ void MultitapDiffuser::AddTap (const double* newestFirst, double tapGain, double
         sums[i] += newestFirst[-i] * tapGain;
 }
 
-void MultitapDiffuser::AddFourTaps (const std::array<const double*, 4>& newestFirst, const double* tapGains,
-                                    double* sums, int count) noexcept
+template <int K>
+void MultitapDiffuser::AddTaps (const std::array<const double*, K>& newestFirst, const double* tapGains, double* sums,
+                                int count) noexcept
 {
-    const double* a = newestFirst[0];
-    const double* b = newestFirst[1];
-    const double* c = newestFirst[2];
-    const double* e = newestFirst[3];
     for (int i = 0; i < count; ++i)
-        sums[i] = sums[i] + a[-i] * tapGains[0] + b[-i] * tapGains[1] + c[-i] * tapGains[2] + e[-i] * tapGains[3];
+    {
+        double sum = sums[i];
+        for (int k = 0; k < K; ++k)
+            sum = sum + newestFirst[(size_t) k][-i] * tapGains[k];
+        sums[i] = sum;
+    }
 }
 
 void MultitapDiffuser::ClearBuffers() noexcept

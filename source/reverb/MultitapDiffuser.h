@@ -69,10 +69,14 @@ private:
     /** The block written first, then each tap added over the whole block (same sums, same order). */
     void ProcessByTap (const double* input, int n) noexcept;
     static void AddTap (const double* newestFirst, double tapGain, double* sums, int count) noexcept;
-    /** Adds four taps over count samples, in tap order per sample: one pass over the sums
-        instead of four. */
-    static void AddFourTaps (const std::array<const double*, 4>& newestFirst, const double* tapGains, double* sums,
-                             int count) noexcept;
+    /** Adds K taps over count samples, in tap order per sample: one pass over the sums
+        instead of K. */
+    template <int K>
+    static void AddTaps (const std::array<const double*, K>& newestFirst, const double* tapGains, double* sums,
+                         int count) noexcept;
+    /** Adds `together` (1 to 4) taps from tap d on, none of which passes slot 0 within the block. */
+    void AddNeighbouringTaps (int d, int together, int first, int n) noexcept;
+    static constexpr int kTapsPerPass = 4;
     /** Where tap d's run from ring slot first starts (its newest sample). */
     const double* TapStart (int d, int first) const noexcept;
     /** Adds tap d over n samples from ring slot first, in two parts where it passes slot 0. */

@@ -235,7 +235,8 @@ TEST_F (Primitives, MultitapSumsEveryTapOfTheTrueHistoryBitForBit)
     {
         int ringSize, span, taps;
     };
-    for (const auto c : { Case { 700, 300, 50 }, Case { 700, 690, 7 }, Case { 301, 300, 12 }, Case { 64, 20, 3 } })
+    for (const auto c : { Case { 700, 300, 50 }, Case { 700, 690, 7 }, Case { 301, 300, 12 }, Case { 64, 20, 3 },
+                          Case { 700, 300, 5 }, Case { 700, 300, 6 } })
     {
         constexpr int kOut = 48;
         SampleArena arena (static_cast<size_t> (c.ringSize + kOut));
