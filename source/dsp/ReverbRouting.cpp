@@ -108,7 +108,10 @@ void ReverbRouting::processBurst (float* left, float* right, int n, const BlockS
     const bool active = s.mix > 0.0f && s.engaged && s.keeper == kWallKeeper;
     burstRan = active || burstFade > kDormant;
     if (! burstRan)
+    {
+        burstReverb.zeroWhileIdle (n);
         return;
+    }
 
     const float* inL = active ? reverbSendL.data() : silenceBuffer.data();
     const float* inR = active ? reverbSendR.data() : silenceBuffer.data();
@@ -161,7 +164,10 @@ void ReverbRouting::processSpace (float* left, float* right, int n, const BlockS
     const bool active = s.mix > 0.0f && s.keeper == kPhantomKeeper && s.engaged;
     spaceRan = active || spaceFade > kDormant;
     if (! spaceRan)
+    {
+        spaceReverb.zeroWhileIdle (n);
         return;
+    }
 
     if (active)
         configureSpace (s.space);

@@ -57,6 +57,11 @@ public:
         since the last clear. */
     void ClearBuffers() noexcept;
 
+    /** For a channel that is not running (nothing is processed until it wakes): zeroes up to
+        budget samples of the history a clear left to be zeroed lazily, so that the blocks after
+        it wakes find less or nothing left to zero. The output is exactly as without it. */
+    void ZeroWhileIdle (int budget) noexcept;
+
     /** The history sizes that every setting applied so far needs (for planning a layout). */
     ChannelCapacity Demand() const noexcept;
 
@@ -88,6 +93,7 @@ public:
 private:
     /** Before n samples run: zeroes what they can read of the history a clear forgot. */
     void ZeroForgottenHistory (int n) noexcept;
+    bool AnyHistoryPending() const noexcept;
     void ReseedLineDiffusers() noexcept;
     void ReseedMultitap() noexcept;
     int Milliseconds (double ms) const noexcept;

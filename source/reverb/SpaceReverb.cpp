@@ -294,6 +294,18 @@ void SpaceReverb::clearBuffers() noexcept
         engine->ClearBuffers();
 }
 
+void SpaceReverb::zeroWhileIdle (int n) noexcept
+{
+    // 32 samples per sample of the block: a few kilobytes per short block, and the whole
+    // history of the longest planned layout within about a tenth of a second.
+    constexpr int kZeroedPerSample = 32;
+    if (engine == nullptr || n <= 0)
+        return;
+    const int budget = kZeroedPerSample * std::min (n, kChunk);
+    engine->left.ZeroWhileIdle (budget);
+    engine->right.ZeroWhileIdle (budget);
+}
+
 size_t SpaceReverb::getMemoryBytes() const noexcept
 {
     return sizeof (*this) + (engine != nullptr ? engine->Bytes() : 0);

@@ -76,6 +76,11 @@ public:
         time: the histories are zeroed lazily, as the following blocks' reads reach them. */
     void clearBuffers() noexcept;
 
+    /** Call for a block of n samples in which the reverb is not processed: zeroes a share of
+        the history that the last clear left to be zeroed lazily (a few times n samples), so a
+        reverb that wakes after a while finds it already silent. Changes nothing it renders. */
+    void zeroWhileIdle (int n) noexcept;
+
     /** True once prepare() has built an engine. */
     bool hasEngine() const noexcept { return engine != nullptr; }
 
