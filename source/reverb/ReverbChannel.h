@@ -47,6 +47,14 @@ public:
     /** Recomputes every delay line's length, feedback and modulation from the parameters. */
     void UpdateLines() noexcept;
 
+    /** Until EndSettings(), the parameters set are applied as one set: the delay lines' and
+        the taps' layouts are worked out once, at the last setting of the set that needs them,
+        instead of after every setting. The channel ends up exactly as if they had been set one
+        by one; only the longest delays noted for planning a layout may be fewer. */
+    void BeginSettings() noexcept { settingAsSet = true; }
+    /** Works out what the set left pending and goes back to applying every setting at once. */
+    void EndSettings() noexcept;
+
     /** Runs n samples (0 <= n <= kBlock) of input; the result is in outputBuffer[0 .. n-1]. */
     void Process (const double* input, int n) noexcept;
 
@@ -96,6 +104,14 @@ private:
     bool AnyHistoryPending() const noexcept;
     void ReseedLineDiffusers() noexcept;
     void ReseedMultitap() noexcept;
+    /** The taps' or the lines' layout is due: now, or at the end of a set of settings. */
+    void UpdateTaps() noexcept;
+    void LinesDue() noexcept;
+    /** Parameters whose only effect is a new line layout. */
+    static bool OnlyReshapesLines (Parameter p) noexcept;
+    static bool LeavesLinesAlone (Parameter p) noexcept;
+    template <class Change>
+    void ChangeShelves (DspLib::Biquad DelayLine::*shelf, Change change) noexcept;
     int Milliseconds (double ms) const noexcept;
 
     DspLib::SeedCache* seedCache;
@@ -103,5 +119,7 @@ private:
     bool silent = true; // nothing has run since the last clear (the arena starts zeroed)
     bool historyForgotten = false; // some ring still holds forgotten samples
     int outputsWritten = 0; // longest block run since the last clear
+    bool settingAsSet = false; // between BeginSettings() and EndSettings()
+    bool linesPending = false, tapsPending = false; // layouts a set of settings still owes
 };
 } // namespace Verb

@@ -225,11 +225,18 @@ void SpaceReverb::WarmUp() noexcept
         RenderChunk (kChunk);
 }
 
-void SpaceReverb::applyConfigBody (const Config& config) noexcept
+void SpaceReverb::applyConfigBody (const Config& config, Applying applying) noexcept
 {
     if (engine == nullptr)
         return;
+    if (applying == Applying::AsOneSet)
+    {
+        engine->left.BeginSettings();
+        engine->right.BeginSettings();
+    }
     ApplyConfig (*engine, config);
+    engine->left.EndSettings();
+    engine->right.EndSettings();
     wetGain = config.wetGain;
 }
 

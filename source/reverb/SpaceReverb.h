@@ -63,9 +63,18 @@ public:
         is kept when it was built for the same rate, otherwise there is none; nothing throws. */
     void prepare (double sampleRate, int blockSize, Sizing sizing = Sizing::Planned) noexcept;
 
+    /** How applyConfigBody() works out the engine's layouts. */
+    enum class Applying
+    {
+        AsOneSet, /**< each layout once, after the last parameter it depends on */
+        OneByOne /**< after every parameter, as single changes would; the reference the set is
+                      checked against, and how the layouts are planned */
+    };
+
     /** Sets the configuration-dependent parameters and wetGain. Does not clear and does not
-        touch configId. Ignored without an engine. */
-    void applyConfigBody (const Config& config) noexcept;
+        touch configId. Ignored without an engine. Both ways leave the engine rendering the
+        same bits. */
+    void applyConfigBody (const Config& config, Applying applying = Applying::AsOneSet) noexcept;
 
     /** Renders n wet samples per side. Inputs may be the same array and an output may be its
         own input. Without an engine, n zeros; n <= 0 writes nothing. Non-finite input samples
