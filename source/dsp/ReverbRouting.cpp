@@ -72,6 +72,7 @@ void ReverbRouting::prepare (double sampleRate, int maxBlockSize)
     gateRelease = onePole (kGateReleaseSeconds, sampleRate);
     gateHoldSamples = (int) (kGateHoldSeconds * sampleRate);
     spaceRan = burstRan = false;
+    panicked = false;
 }
 
 void ReverbRouting::ensureBlockSize (int numSamples)
@@ -101,6 +102,7 @@ void ReverbRouting::process (float* left, float* right, int n, const BlockSettin
 {
     processBurst (left, right, n, s);
     processSpace (left, right, n, s);
+    panicked = false;
 }
 
 void ReverbRouting::processBurst (float* left, float* right, int n, const BlockSettings& s) noexcept
@@ -109,7 +111,8 @@ void ReverbRouting::processBurst (float* left, float* right, int n, const BlockS
     burstRan = active || burstFade > kDormant;
     if (! burstRan)
     {
-        burstReverb.zeroWhileIdle (n);
+        if (! panicked)
+            burstReverb.zeroWhileIdle (n);
         return;
     }
 
@@ -165,7 +168,8 @@ void ReverbRouting::processSpace (float* left, float* right, int n, const BlockS
     spaceRan = active || spaceFade > kDormant;
     if (! spaceRan)
     {
-        spaceReverb.zeroWhileIdle (n);
+        if (! panicked)
+            spaceReverb.zeroWhileIdle (n);
         return;
     }
 
@@ -196,5 +200,6 @@ void ReverbRouting::clearAfterPanic() noexcept
     gateEnvelope = 0.0f;
     gateHold = 0;
     burstFade = 0.0f;
+    panicked = true;
 }
 } // namespace selmo
