@@ -303,9 +303,9 @@ void SpaceReverb::clearBuffers() noexcept
 
 void SpaceReverb::zeroWhileIdle (int n) noexcept
 {
-    // 32 samples per sample of the block: a few kilobytes per short block, and the whole
-    // history of the longest planned layout within about a tenth of a second.
-    constexpr int kZeroedPerSample = 32;
+    // 16 samples per sample of the block: 8 kB per channel in a block of 64, and the whole
+    // history of the longest planned layout within about a quarter of a second.
+    constexpr int kZeroedPerSample = 16;
     if (engine == nullptr || n <= 0)
         return;
     const int budget = kZeroedPerSample * std::min (n, kChunk);
