@@ -72,6 +72,7 @@ void ReverbRouting::prepare (double sampleRate, int maxBlockSize)
     gateRelease = onePole (kGateReleaseSeconds, sampleRate);
     gateHoldSamples = (int) (kGateHoldSeconds * sampleRate);
     spaceRan = burstRan = false;
+    panicked = false;
 }
 
 void ReverbRouting::ensureBlockSize (int numSamples)
@@ -101,6 +102,7 @@ void ReverbRouting::process (float* left, float* right, int n, const BlockSettin
 {
     processBurst (left, right, n, s);
     processSpace (left, right, n, s);
+    panicked = false;
 }
 
 void ReverbRouting::processBurst (float* left, float* right, int n, const BlockSettings& s) noexcept
@@ -108,7 +110,11 @@ void ReverbRouting::processBurst (float* left, float* right, int n, const BlockS
     const bool active = s.mix > 0.0f && s.engaged && s.keeper == kWallKeeper;
     burstRan = active || burstFade > kDormant;
     if (! burstRan)
+    {
+        if (! panicked)
+            burstReverb.zeroWhileIdle (n);
         return;
+    }
 
     const float* inL = active ? reverbSendL.data() : silenceBuffer.data();
     const float* inR = active ? reverbSendR.data() : silenceBuffer.data();
@@ -161,7 +167,11 @@ void ReverbRouting::processSpace (float* left, float* right, int n, const BlockS
     const bool active = s.mix > 0.0f && s.keeper == kPhantomKeeper && s.engaged;
     spaceRan = active || spaceFade > kDormant;
     if (! spaceRan)
+    {
+        if (! panicked)
+            spaceReverb.zeroWhileIdle (n);
         return;
+    }
 
     if (active)
         configureSpace (s.space);
@@ -190,5 +200,6 @@ void ReverbRouting::clearAfterPanic() noexcept
     gateEnvelope = 0.0f;
     gateHold = 0;
     burstFade = 0.0f;
+    panicked = true;
 }
 } // namespace selmo

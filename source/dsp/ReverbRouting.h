@@ -74,5 +74,6 @@ private:
     int gateHoldSamples = 9600;
     float gateThreshold = 0.02f;
     bool spaceRan = false, burstRan = false;
+    bool panicked = false; // a panic reset came since the last block: that block has enough to do
 };
 } // namespace selmo

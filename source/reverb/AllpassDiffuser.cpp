@@ -127,6 +127,14 @@ void AllpassDiffuser::ZeroBeforeReads (int n) noexcept
         stages[static_cast<size_t> (k)].ZeroBeforeReads (n);
 }
 
+int AllpassDiffuser::ZeroWhileIdle (int budget) noexcept
+{
+    int zeroed = 0;
+    for (auto& stage : stages)
+        zeroed += stage.ZeroWhileIdle (budget - zeroed);
+    return zeroed;
+}
+
 bool AllpassDiffuser::HistoryPending() const noexcept
 {
     return std::any_of (stages.begin(), stages.end(), [] (const auto& stage) { return stage.HistoryPending(); });

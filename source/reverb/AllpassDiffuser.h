@@ -69,6 +69,9 @@ public:
     /** Call before n samples are processed: zeroes what the running stages can read of their
         forgotten history. */
     void ZeroBeforeReads (int n) noexcept;
+    /** While the diffuser does not run: zeroes up to budget forgotten samples of its stages;
+        returns how many. */
+    int ZeroWhileIdle (int budget) noexcept;
     /** True while a forgotten sample of some stage may still wait to be zeroed. */
     bool HistoryPending() const noexcept;
 

@@ -1,10 +1,32 @@
 #include "Biquad.h"
 
 #include <cmath>
+#include <cstring>
 
 namespace DspLib
 {
 Biquad::Biquad (Kind k, double rate) noexcept : sampleRate (rate), kind (k), frequency (rate / 4.0) { Update(); }
+
+namespace
+{
+    bool sameBits (double a, double b) noexcept { return std::memcmp (&a, &b, sizeof (double)) == 0; }
+} // namespace
+
+bool Biquad::SameDesignInputs (const Biquad& other) const noexcept
+{
+    return kind == other.kind && sameBits (sampleRate, other.sampleRate) && sameBits (gain, other.gain)
+           && sameBits (frequency, other.frequency) && sameBits (slope, other.slope);
+}
+
+void Biquad::TakeDesign (const Biquad& designed) noexcept
+{
+    frequency = designed.frequency;
+    a1 = designed.a1;
+    a2 = designed.a2;
+    b0 = designed.b0;
+    b1 = designed.b1;
+    b2 = designed.b2;
+}
 
 void Biquad::Update() noexcept
 {

@@ -26,6 +26,14 @@ public:
         never fold over Nyquist and turn the loop unstable at low rates. */
     void Update() noexcept;
 
+    /** True when other's design inputs (kind, rate, gain, frequency, slope) are bit for bit
+        these: Update() would then give both the same coefficients. */
+    bool SameDesignInputs (const Biquad& other) const noexcept;
+
+    /** Takes the coefficients (and the frequency as Update() held it) of designed, whose
+        design inputs match this one's; the state is kept. */
+    void TakeDesign (const Biquad& designed) noexcept;
+
     /** One sample. */
     double Process (double x) noexcept
     {

@@ -55,6 +55,12 @@ public:
     void ForgetHistory (int outputCount) noexcept;
     /** Call before n samples run through the line: zeroes the forgotten history they can read. */
     void ZeroBeforeReads (int n) noexcept;
+    /** While the line does not run: zeroes up to budget forgotten samples; returns how many. */
+    int ZeroWhileIdle (int budget) noexcept
+    {
+        const int zeroed = delay.ZeroWhileIdle (budget);
+        return zeroed + diffuser.ZeroWhileIdle (budget - zeroed);
+    }
     /** True while a forgotten sample may still wait to be zeroed. */
     bool HistoryPending() const noexcept { return delay.HistoryPending() || diffuser.HistoryPending(); }
 

@@ -68,6 +68,12 @@ public:
     /** Call before n samples are processed: zeroes the forgotten samples they can read. */
     void ZeroBeforeReads (int n) noexcept;
 
+    /** While the ring does not run: zeroes up to budget forgotten samples; returns how many. */
+    int ZeroWhileIdle (int budget) noexcept
+    {
+        return forgotten.ZeroAhead (delayBuffer, bufferSize, writeIndex, 1, budget);
+    }
+
     /** Ring length (samples) that every delay set so far would need. */
     int RequiredSize() const noexcept { return requiredSize; }
 

@@ -38,6 +38,9 @@ public:
     /** Call before n samples are processed: zeroes the forgotten samples their taps can read. */
     void ZeroBeforeReads (int n) noexcept;
 
+    /** While the history does not run: zeroes up to budget forgotten samples; returns how many. */
+    int ZeroWhileIdle (int budget) noexcept { return forgotten.ZeroAhead (buffer, bufferSize, writeIndex, -1, budget); }
+
     /** History length (samples) that every tap set so far would need. */
     int RequiredSize() const noexcept { return requiredSize; }
 

@@ -18,13 +18,7 @@ void PendingSilence::ZeroReachable (double* ring, int size, int writeIndex, int 
 {
     if (! pending || size <= 0)
         return;
-    if (fresh)
-    {
-        origin = wrapped (writeIndex, size);
-        written = 0;
-        zeroedAny = false;
-        fresh = false;
-    }
+    Start (writeIndex, size);
 
     const int oldest = std::clamp (oldestAge, 0, size);
     const int newest = std::clamp (newestAge, 0, oldest);
@@ -35,6 +29,49 @@ void PendingSilence::ZeroReachable (double* ring, int size, int writeIndex, int 
         Cover (ring, size, step, first, last + 1);
 
     written += std::max (count, 0);
+    UpdatePending (size);
+}
+
+int PendingSilence::ZeroAhead (double* ring, int size, int writeIndex, int step, int budget) noexcept
+{
+    if (! pending || size <= 0 || budget <= 0)
+        return 0;
+    Start (writeIndex, size);
+
+    // The newest forgotten samples first (the first reads after waking reach them soonest),
+    // then further back, down to the oldest one not yet overwritten.
+    const int64_t oldest = written - size;
+    int64_t first = 0, end = 0;
+    if (! zeroedAny)
+        first = std::max (oldest, end - budget);
+    else if (zeroedTo < 0)
+    {
+        first = zeroedTo;
+        end = std::min (int64_t (0), zeroedTo + budget);
+    }
+    else
+    {
+        end = zeroedFrom;
+        first = std::max (oldest, end - budget);
+    }
+    if (first < end)
+        Cover (ring, size, step, first, end);
+    UpdatePending (size);
+    return static_cast<int> (std::max (end - first, int64_t (0)));
+}
+
+void PendingSilence::Start (int writeIndex, int size) noexcept
+{
+    if (! fresh)
+        return;
+    origin = wrapped (writeIndex, size);
+    written = 0;
+    zeroedAny = false;
+    fresh = false;
+}
+
+void PendingSilence::UpdatePending (int size) noexcept
+{
     const bool allZeroed = zeroedAny && zeroedFrom <= written - size && zeroedTo >= 0;
     pending = written < size && ! allZeroed;
 }

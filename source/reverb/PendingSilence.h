@@ -38,7 +38,16 @@ public:
     void ZeroReachable (double* ring, int size, int writeIndex, int step, int newestAge, int oldestAge,
                         int count) noexcept;
 
+    /** While the ring is not running (nothing is written or read): zeroes up to budget
+        forgotten samples, widening the zeroed span, so that the reads after it wakes find
+        less or nothing left to zero. Returns the samples zeroed. */
+    int ZeroAhead (double* ring, int size, int writeIndex, int step, int budget) noexcept;
+
 private:
+    /** Takes the write position at the clear from the first call after it. */
+    void Start (int writeIndex, int size) noexcept;
+    /** Pending stays true until every forgotten sample is zeroed or overwritten. */
+    void UpdatePending (int size) noexcept;
     /** Zeroes the forgotten samples written at times first .. end-1 (all before the clear). */
     void Zero (double* ring, int size, int step, int64_t first, int64_t end) const noexcept;
     /** Extends the zeroed span to cover times first .. end-1. */

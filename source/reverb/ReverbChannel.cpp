@@ -73,6 +73,14 @@ void ReverbChannel::SetParameter (Parameter p, double x) noexcept
     if (p < 0 || p >= kParameterCount)
         return;
     parameters[static_cast<size_t> (p)] = x;
+    // A line layout still owed is worked out before anything that depends on it changes.
+    if (linesPending && ! LeavesLinesAlone (p))
+        UpdateLines();
+    if (OnlyReshapesLines (p))
+    {
+        LinesDue();
+        return;
+    }
 
     const bool on = x >= 0.5;
     switch (p)
@@ -88,19 +96,19 @@ void ReverbChannel::SetParameter (Parameter p, double x) noexcept
             break;
         case TapCount:
             multitap.count = truncated (x);
-            multitap.Update();
+            UpdateTaps();
             break;
         case TapLengthMs:
             multitap.lengthSamples = Milliseconds (x);
-            multitap.Update();
+            UpdateTaps();
             break;
         case TapGain:
             multitap.gain = x;
-            multitap.Update();
+            UpdateTaps();
             break;
         case TapDecay:
             multitap.decay = x;
-            multitap.Update();
+            UpdateTaps();
             break;
         case EarlyDiffusionEnabled:
             if (on != earlyDiffusionEnabled)
@@ -119,14 +127,6 @@ void ReverbChannel::SetParameter (Parameter p, double x) noexcept
             break;
         case LineCount:
             lineCount = std::clamp (truncated (x), 1, static_cast<int> (kLines));
-            break;
-        case LineDelayMs:
-        case LineDecaySeconds:
-        case LineModMs:
-        case LineModHz:
-        case LateDiffusionModMs:
-        case LateDiffusionModHz:
-            UpdateLines();
             break;
         case LateDiffusionEnabled:
             for (auto& line : lines)
@@ -150,32 +150,16 @@ void ReverbChannel::SetParameter (Parameter p, double x) noexcept
                     stage.feedback = x;
             break;
         case LowShelfGain:
-            for (auto& line : lines)
-            {
-                line.lowShelf.SetGain (x);
-                line.lowShelf.Update();
-            }
+            ChangeShelves (&DelayLine::lowShelf, [x] (DspLib::Biquad& shelf) { shelf.SetGain (x); });
             break;
         case LowShelfHz:
-            for (auto& line : lines)
-            {
-                line.lowShelf.frequency = x;
-                line.lowShelf.Update();
-            }
+            ChangeShelves (&DelayLine::lowShelf, [x] (DspLib::Biquad& shelf) { shelf.frequency = x; });
             break;
         case HighShelfGain:
-            for (auto& line : lines)
-            {
-                line.highShelf.SetGain (x);
-                line.highShelf.Update();
-            }
+            ChangeShelves (&DelayLine::highShelf, [x] (DspLib::Biquad& shelf) { shelf.SetGain (x); });
             break;
         case HighShelfHz:
-            for (auto& line : lines)
-            {
-                line.highShelf.frequency = x;
-                line.highShelf.Update();
-            }
+            ChangeShelves (&DelayLine::highShelf, [x] (DspLib::Biquad& shelf) { shelf.frequency = x; });
             break;
         case CutoffHz:
             for (auto& line : lines)
@@ -269,10 +253,103 @@ void ReverbChannel::SetParameter (Parameter p, double x) noexcept
     }
 }
 
+template <class Change>
+void ReverbChannel::ChangeShelves (DspLib::Biquad DelayLine::*shelf, Change change) noexcept
+{
+    // Every line's shelf is usually given the same design: the first line's is worked out and
+    // handed to each line whose inputs match it bit for bit; any other is worked out itself.
+    DspLib::Biquad first = lines.front().*shelf;
+    change (first);
+    const DspLib::Biquad inputs = first;
+    first.Update();
+    for (auto& line : lines)
+    {
+        auto& biquad = line.*shelf;
+        change (biquad);
+        if (biquad.SameDesignInputs (inputs))
+            biquad.TakeDesign (first);
+        else
+            biquad.Update();
+    }
+}
+
 void ReverbChannel::ReseedMultitap() noexcept
 {
     multitap.Reseed();
     multitap.Update();
+    tapsPending = false;
+}
+
+void ReverbChannel::UpdateTaps() noexcept
+{
+    if (settingAsSet)
+        tapsPending = true;
+    else
+        multitap.Update();
+}
+
+void ReverbChannel::LinesDue() noexcept
+{
+    if (settingAsSet)
+        linesPending = true;
+    else
+        UpdateLines();
+}
+
+void ReverbChannel::EndSettings() noexcept
+{
+    settingAsSet = false;
+    if (tapsPending)
+        multitap.Update();
+    tapsPending = false;
+    if (linesPending)
+        UpdateLines();
+}
+
+bool ReverbChannel::OnlyReshapesLines (Parameter p) noexcept
+{
+    switch (p)
+    {
+        case LineDelayMs:
+        case LineDecaySeconds:
+        case LineModMs:
+        case LineModHz:
+        case LateDiffusionModMs:
+        case LateDiffusionModHz:
+            return true;
+        default:
+            return false;
+    }
+}
+
+bool ReverbChannel::LeavesLinesAlone (Parameter p) noexcept
+{
+    // What these change is neither read nor written by UpdateLines(), or they only make the
+    // line layout due again; the cross seed lays the lines out itself before it reseeds
+    // their diffusers.
+    if (OnlyReshapesLines (p))
+        return true;
+    switch (p)
+    {
+        case LineCount:
+        case EarlyDiffusionFeedback:
+        case LateDiffusionFeedback:
+        case TapCount:
+        case TapLengthMs:
+        case TapGain:
+        case TapDecay:
+        case LowShelfGain:
+        case LowShelfHz:
+        case HighShelfGain:
+        case HighShelfHz:
+        case CutoffHz:
+        case LowPassHz:
+        case EarlyLevel:
+        case SeedCrossMix:
+            return true;
+        default:
+            return false;
+    }
 }
 
 void ReverbChannel::ReseedLineDiffusers() noexcept
@@ -280,8 +357,14 @@ void ReverbChannel::ReseedLineDiffusers() noexcept
     for (size_t k = 0; k < lines.size(); ++k)
     {
         auto& diffuser = lines[k].diffuser;
-        diffuser.seed = lateDiffusionSeed * static_cast<int> (k + 1);
-        diffuser.UpdateSeeds();
+        const int seed = lateDiffusionSeed * static_cast<int> (k + 1);
+        // With the seed unchanged, a pass with it would give every stage what it already
+        // has; the pass with the cross seed below sets each phase and tap afresh anyway.
+        if (seed != diffuser.seed)
+        {
+            diffuser.seed = seed;
+            diffuser.UpdateSeeds();
+        }
         diffuser.crossSeed = crossSeed;
         diffuser.UpdateSeeds();
     }
@@ -289,6 +372,7 @@ void ReverbChannel::ReseedLineDiffusers() noexcept
 
 void ReverbChannel::UpdateLines() noexcept
 {
+    linesPending = false;
     constexpr int n = kLines;
     const double L = parameters[LineDelayMs];
     const double T = parameters[LineDecaySeconds] * 1000.0;

@@ -47,6 +47,14 @@ public:
     /** Recomputes every delay line's length, feedback and modulation from the parameters. */
     void UpdateLines() noexcept;
 
+    /** Until EndSettings(), the parameters set are applied as one set: the delay lines' and
+        the taps' layouts are worked out once, at the last setting of the set that needs them,
+        instead of after every setting. The channel ends up exactly as if they had been set one
+        by one; only the longest delays noted for planning a layout may be fewer. */
+    void BeginSettings() noexcept { settingAsSet = true; }
+    /** Works out what the set left pending and goes back to applying every setting at once. */
+    void EndSettings() noexcept;
+
     /** Runs n samples (0 <= n <= kBlock) of input; the result is in outputBuffer[0 .. n-1]. */
     void Process (const double* input, int n) noexcept;
 
@@ -56,6 +64,11 @@ public:
         writes megabytes in one audio block). Costs nothing when the channel has not run
         since the last clear. */
     void ClearBuffers() noexcept;
+
+    /** For a channel that is not running (nothing is processed until it wakes): zeroes up to
+        budget samples of the history a clear left to be zeroed lazily, so that the blocks after
+        it wakes find less or nothing left to zero. The output is exactly as without it. */
+    void ZeroWhileIdle (int budget) noexcept;
 
     /** The history sizes that every setting applied so far needs (for planning a layout). */
     ChannelCapacity Demand() const noexcept;
@@ -90,8 +103,17 @@ private:
     void ZeroForgottenHistory (int n) noexcept;
     /** tempBuffer[0 .. n-1] = the sum of the running lines' outputs. */
     void SumLines (int n) noexcept;
+    bool AnyHistoryPending() const noexcept;
     void ReseedLineDiffusers() noexcept;
     void ReseedMultitap() noexcept;
+    /** The taps' or the lines' layout is due: now, or at the end of a set of settings. */
+    void UpdateTaps() noexcept;
+    void LinesDue() noexcept;
+    /** Parameters whose only effect is a new line layout. */
+    static bool OnlyReshapesLines (Parameter p) noexcept;
+    static bool LeavesLinesAlone (Parameter p) noexcept;
+    template <class Change>
+    void ChangeShelves (DspLib::Biquad DelayLine::*shelf, Change change) noexcept;
     int Milliseconds (double ms) const noexcept;
 
     DspLib::SeedCache* seedCache;
@@ -99,5 +121,7 @@ private:
     bool silent = true; // nothing has run since the last clear (the arena starts zeroed)
     bool historyForgotten = false; // some ring still holds forgotten samples
     int outputsWritten = 0; // longest block run since the last clear
+    bool settingAsSet = false; // between BeginSettings() and EndSettings()
+    bool linesPending = false, tapsPending = false; // layouts a set of settings still owes
 };
 } // namespace Verb

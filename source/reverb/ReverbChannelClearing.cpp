@@ -1,4 +1,5 @@
-// ReverbChannel's clearing: filter states and outputs at once, the rings' histories lazily.
+// ReverbChannel's clearing: filter states and outputs at once, the rings' histories lazily
+// (or ahead, while the channel does not run).
 #include "ReverbChannel.h"
 
 #include <algorithm>
@@ -39,8 +40,25 @@ void ReverbChannel::ZeroForgottenHistory (int n) noexcept
     for (size_t m = 0; m < static_cast<size_t> (lineCount); ++m)
         lines[m].ZeroBeforeReads (n);
 
-    historyForgotten =
-        preDelay.HistoryPending() || multitap.HistoryPending() || earlyDiffuser.HistoryPending()
-        || std::any_of (lines.begin(), lines.end(), [] (const auto& line) { return line.HistoryPending(); });
+    historyForgotten = AnyHistoryPending();
+}
+
+void ReverbChannel::ZeroWhileIdle (int budget) noexcept
+{
+    if (! historyForgotten)
+        return;
+    // Every ring, used or not: a later space may run lines this one leaves idle.
+    int zeroed = preDelay.ZeroWhileIdle (budget);
+    zeroed += multitap.ZeroWhileIdle (budget - zeroed);
+    zeroed += earlyDiffuser.ZeroWhileIdle (budget - zeroed);
+    for (auto& line : lines)
+        zeroed += line.ZeroWhileIdle (budget - zeroed);
+    historyForgotten = AnyHistoryPending();
+}
+
+bool ReverbChannel::AnyHistoryPending() const noexcept
+{
+    return preDelay.HistoryPending() || multitap.HistoryPending() || earlyDiffuser.HistoryPending()
+           || std::any_of (lines.begin(), lines.end(), [] (const auto& line) { return line.HistoryPending(); });
 }
 } // namespace Verb

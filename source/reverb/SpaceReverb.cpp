@@ -225,11 +225,18 @@ void SpaceReverb::WarmUp() noexcept
         RenderChunk (kChunk);
 }
 
-void SpaceReverb::applyConfigBody (const Config& config) noexcept
+void SpaceReverb::applyConfigBody (const Config& config, Applying applying) noexcept
 {
     if (engine == nullptr)
         return;
+    if (applying == Applying::AsOneSet)
+    {
+        engine->left.BeginSettings();
+        engine->right.BeginSettings();
+    }
     ApplyConfig (*engine, config);
+    engine->left.EndSettings();
+    engine->right.EndSettings();
     wetGain = config.wetGain;
 }
 
@@ -292,6 +299,18 @@ void SpaceReverb::clearBuffers() noexcept
 {
     if (engine != nullptr)
         engine->ClearBuffers();
+}
+
+void SpaceReverb::zeroWhileIdle (int n) noexcept
+{
+    // 16 samples per sample of the block: 8 kB per channel in a block of 64, and the whole
+    // history of the longest planned layout within about a quarter of a second.
+    constexpr int kZeroedPerSample = 16;
+    if (engine == nullptr || n <= 0)
+        return;
+    const int budget = kZeroedPerSample * std::min (n, kChunk);
+    engine->left.ZeroWhileIdle (budget);
+    engine->right.ZeroWhileIdle (budget);
 }
 
 size_t SpaceReverb::getMemoryBytes() const noexcept

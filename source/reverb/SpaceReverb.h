@@ -63,9 +63,18 @@ public:
         is kept when it was built for the same rate, otherwise there is none; nothing throws. */
     void prepare (double sampleRate, int blockSize, Sizing sizing = Sizing::Planned) noexcept;
 
+    /** How applyConfigBody() works out the engine's layouts. */
+    enum class Applying
+    {
+        AsOneSet, /**< each layout once, after the last parameter it depends on */
+        OneByOne /**< after every parameter, as single changes would; the reference the set is
+                      checked against, and how the layouts are planned */
+    };
+
     /** Sets the configuration-dependent parameters and wetGain. Does not clear and does not
-        touch configId. Ignored without an engine. */
-    void applyConfigBody (const Config& config) noexcept;
+        touch configId. Ignored without an engine. Both ways leave the engine rendering the
+        same bits. */
+    void applyConfigBody (const Config& config, Applying applying = Applying::AsOneSet) noexcept;
 
     /** Renders n wet samples per side. Inputs may be the same array and an output may be its
         own input. Without an engine, n zeros; n <= 0 writes nothing. Non-finite input samples
@@ -75,6 +84,11 @@ public:
     /** Cuts the tail: silences both channels (nothing without an engine). Takes constant
         time: the histories are zeroed lazily, as the following blocks' reads reach them. */
     void clearBuffers() noexcept;
+
+    /** Call for a block of n samples in which the reverb is not processed: zeroes a share of
+        the history that the last clear left to be zeroed lazily (a few times n samples), so a
+        reverb that wakes after a while finds it already silent. Changes nothing it renders. */
+    void zeroWhileIdle (int n) noexcept;
 
     /** True once prepare() has built an engine. */
     bool hasEngine() const noexcept { return engine != nullptr; }

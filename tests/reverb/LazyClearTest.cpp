@@ -51,6 +51,7 @@ struct TwinActions
         return ring.output;
     }
     void forget (int written) { static_cast<Twin&> (*this).ring.ForgetHistory (written); }
+    void idle (int budget) { static_cast<Twin&> (*this).ring.ZeroWhileIdle (budget); }
     void clear() { static_cast<Twin&> (*this).ring.ClearBuffers(); }
 };
 
@@ -127,9 +128,10 @@ const std::vector<std::pair<int, double>> kTapSettings { { 40, 5.0 },   { 290, 2
 const int kBlockSizes[] = { 1, 7, 64, 97, kLongestBlock };
 
 /** Runs lazy and eager twins through the settings, clearing at fixed points; false at the
-    first output that differs. */
+    first output that differs. With an idle budget, the lazy twin also zeroes ahead that many
+    samples now and then between blocks, as a ring that does not run for a while does. */
 template <class Make>
-void expectLazyMatchesEager (Make make, const std::vector<std::pair<int, double>>& settings)
+void expectLazyMatchesEager (Make make, const std::vector<std::pair<int, double>>& settings, int idleBudget = 0)
 {
     for (const int block : kBlockSizes)
     {
@@ -151,6 +153,9 @@ void expectLazyMatchesEager (Make make, const std::vector<std::pair<int, double>
                     eager->clear();
                     written = 0;
                 }
+                // Right after a clear, and in the middle of a lazy one.
+                if (idleBudget > 0 && step % 3 != 2)
+                    lazy->idle (idleBudget);
                 const auto input = noise (block, generator);
                 const double* a = lazy->run (input.data(), block);
                 const double* b2 = eager->run (input.data(), block);
@@ -189,15 +194,60 @@ TEST_F (LazyClear, MultitapReadsAsIfZeroedAtOnce)
     expectLazyMatchesEager ([] { return std::make_unique<MultitapTwin>(); }, kTapSettings);
 }
 
+/** Zeroing ahead while idle: a sample at a time, odd shares, and the whole ring at once. */
+const int kIdleBudgets[] = { 1, 37, 150, kRing };
+
+TEST_F (LazyClear, ModulatedDelayZeroedAheadWhileIdleReadsAsIfZeroedAtOnce)
+{
+    for (const int budget : kIdleBudgets)
+        expectLazyMatchesEager ([] { return std::make_unique<DelayTwin>(); }, kDelaySettings, budget);
+}
+
+TEST_F (LazyClear, AllpassZeroedAheadWhileIdleReadsAsIfZeroedAtOnce)
+{
+    for (const bool modulated : { true, false })
+        for (const int budget : kIdleBudgets)
+            expectLazyMatchesEager ([modulated] { return std::make_unique<AllpassTwin> (modulated); }, kDelaySettings,
+                                    budget);
+}
+
+TEST_F (LazyClear, MultitapZeroedAheadWhileIdleReadsAsIfZeroedAtOnce)
+{
+    for (const int budget : kIdleBudgets)
+        expectLazyMatchesEager ([] { return std::make_unique<MultitapTwin>(); }, kTapSettings, budget);
+}
+
+/** A delay that ran a block of noise and was then cleared lazily. */
+std::unique_ptr<DelayTwin> forgottenAfterABlock (unsigned seed)
+{
+    auto twin = std::make_unique<DelayTwin>();
+    std::mt19937 generator (seed);
+    const auto input = noise (64, generator);
+    twin->run (input.data(), 64);
+    twin->forget (64);
+    return twin;
+}
+
+TEST_F (LazyClear, ZeroingAheadEndsOnceTheWholeRingIsSilent)
+{
+    const auto forgotten = forgottenAfterABlock (9);
+    auto& twin = *forgotten;
+    ASSERT_TRUE (twin.ring.HistoryPending());
+    int zeroed = 0;
+    for (int call = 0; call < kRing && twin.ring.HistoryPending(); ++call)
+        zeroed += twin.ring.ZeroWhileIdle (7);
+    EXPECT_FALSE (twin.ring.HistoryPending());
+    EXPECT_EQ (zeroed, kRing);
+    for (int i = 0; i < kRing; ++i)
+        ASSERT_EQ (twin.ring.delayBuffer[i], 0.0) << i;
+    EXPECT_EQ (twin.ring.ZeroWhileIdle (7), 0); // nothing left to do
+}
+
 TEST_F (LazyClear, ForgottenOutputIsZeroedAtOnce)
 {
-    DelayTwin twin;
-    std::mt19937 generator (5);
-    const auto input = noise (64, generator);
-    twin.run (input.data(), 64);
-    twin.forget (64);
+    const auto twin = forgottenAfterABlock (5);
     for (int i = 0; i < 64; ++i)
-        ASSERT_EQ (twin.ring.output[i], 0.0);
+        ASSERT_EQ (twin->ring.output[i], 0.0);
 }
 
 namespace
@@ -307,6 +357,30 @@ TEST_P (ReverbTwins, DormancyAndPanicRenderAsAfterAnEagerClear)
     clear(); // panic in the middle of a tail
     run (blocksOf (0.3));
     run (blocksOf (0.1), true);
+}
+
+TEST_P (ReverbTwins, ZeroingWhileIdleRendersAsAfterAnEagerClear)
+{
+    // A dormant reverb zeroes ahead for as many blocks as it sleeps: none, a few, most of its
+    // history, all of it; then it wakes, or changes space on waking, or is cleared again.
+    const int n = GetParam();
+    for (const int idleBlocks : { 0, 1, 3, blocksOf (0.05), blocksOf (0.6) })
+    {
+        run (blocksOf (0.2));
+        run (blocksOf (0.05), true);
+        clear();
+        for (int b = 0; b < idleBlocks; ++b)
+            lazy.zeroWhileIdle (n);
+        run (blocksOf (0.15));
+        clear();
+        for (int b = 0; b < idleBlocks; ++b)
+            lazy.zeroWhileIdle (n);
+        apply (SpaceReverb::kConfigs[(size_t) (idleBlocks % 2 == 0 ? 14 : 13)]);
+        clear();
+        for (int b = 0; b < idleBlocks / 2; ++b)
+            lazy.zeroWhileIdle (n);
+        run (blocksOf (0.15));
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P (BlockSizes, ReverbTwins, ::testing::Values (64, 512, 97, 1300));
