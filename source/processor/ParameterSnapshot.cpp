@@ -14,7 +14,8 @@ ParameterSnapshot::ParameterSnapshot (juce::AudioProcessorValueTreeState& state)
         values.push_back (value);
 
         const auto& range = parameter->getNormalisableRange();
-        ranges.push_back ({ range.start, range.end, parameter->convertFrom0to1 (parameter->getDefaultValue()) });
+        // The range's own conversion, unlike the parameter's, does not round to the step.
+        ranges.push_back ({ range.start, range.end, range.convertFrom0to1 (parameter->getDefaultValue()) });
     }
 }
 

@@ -40,14 +40,21 @@ public:
     BlockParameters readBlockStart() const noexcept;
 
     /** Value (in the parameter's own range) of a parameter read later in the block:
-        always finite and inside the range; a NaN or an infinity reads as the default. */
+        always finite and inside the range; a NaN or an infinity reads as the default.
+        A parameter at its default reads the same number however it got there. */
     float raw (int index) const noexcept
     {
         const auto& limits = ranges[(size_t) index];
         const float value = values[(size_t) index]->load (std::memory_order_relaxed);
         if (! std::isfinite (value))
             return limits.defaultValue;
-        return value < limits.minimum ? limits.minimum : (value > limits.maximum ? limits.maximum : value);
+        const float inRange =
+            value < limits.minimum ? limits.minimum : (value > limits.maximum ? limits.maximum : value);
+        // The tree holds a parameter it has not moved yet at its default taken through the range
+        // unrounded (60.0000038 for 60 %), and every value it stores later rounded to the step
+        // (60). It ignores a new value within a rounding error of the one it holds, so which of
+        // the two a parameter brought back to its default holds depends on its history.
+        return juce::approximatelyEqual (inRange, limits.defaultValue) ? limits.defaultValue : inRange;
     }
 
     /** Switch reading: on above one half. */
@@ -59,7 +66,8 @@ public:
 private:
     struct Limits
     {
-        float minimum, maximum, defaultValue;
+        float minimum, maximum;
+        float defaultValue; // as the tree holds it before the parameter first moves
     };
 
     std::vector<std::atomic<float>*> values;
