@@ -1,5 +1,7 @@
 #pragma once
 
+#include "CatmullRom.h"
+
 #include <vector>
 
 namespace selmo
@@ -33,27 +35,7 @@ public:
         with both outer neighbours taken round the ring. */
     static float catmullRom (const float* ring, int size, int n, float f) noexcept
     {
-        // Defined here so that both readers (this delay and the save echo's grains) inline it.
-        float y0, y1, y2, y3;
-        if (n >= 1 && n + 2 < size)
-        {
-            y0 = ring[n - 1];
-            y1 = ring[n];
-            y2 = ring[n + 1];
-            y3 = ring[n + 2];
-        }
-        else
-        {
-            y0 = ring[(n + size - 1) % size];
-            y1 = ring[n % size];
-            y2 = ring[(n + 1) % size];
-            y3 = ring[(n + 2) % size];
-        }
-        const float c0 = y1;
-        const float c1 = 0.5f * (y2 - y0);
-        const float c2 = y0 - 2.5f * y1 + 2.0f * y2 - 0.5f * y3;
-        const float c3 = 0.5f * (y3 - y0) + 1.5f * (y1 - y2);
-        return ((c3 * f + c2) * f + c1) * f + c0;
+        return catmull_rom::read (ring, size, n, f);
     }
 
 private:

@@ -1,4 +1,5 @@
 #include "ShimmerGrains.h"
+#include "CatmullRom.h"
 
 #include <cmath>
 
@@ -9,38 +10,8 @@ namespace
     constexpr float kTwoPi = 6.28318530718f;
     constexpr float kMinWindowSum = 1.0e-6f; // below this the grains are all faded out
 
-    /** The ring samples before, at, after and two after `n`, wrapped round the ring. */
-    struct Neighbours
-    {
-        int at[4];
-
-        Neighbours (int n, int size) noexcept
-        {
-            if (n >= 1 && n + 2 < size)
-            {
-                at[0] = n - 1;
-                at[1] = n;
-                at[2] = n + 1;
-                at[3] = n + 2;
-            }
-            else
-            {
-                at[0] = (n + size - 1) % size;
-                at[1] = n % size;
-                at[2] = (n + 1) % size;
-                at[3] = (n + 2) % size;
-            }
-        }
-    };
-
-    float catmullRom (float y0, float y1, float y2, float y3, float f) noexcept
-    {
-        const float c0 = y1;
-        const float c1 = 0.5f * (y2 - y0);
-        const float c2 = y0 - 2.5f * y1 + 2.0f * y2 - 0.5f * y3;
-        const float c3 = 0.5f * (y3 - y0) + 1.5f * (y1 - y2);
-        return ((c3 * f + c2) * f + c1) * f + c0;
-    }
+    using catmull_rom::cubic;
+    using catmull_rom::Neighbours;
 } // namespace
 
 ShimmerGrains::Tap ShimmerGrains::tapAt (float delay, int writeIndex, int size) noexcept
@@ -63,8 +34,7 @@ ShimmerGrains::Tap ShimmerGrains::tapAt (float delay, int writeIndex, int size) 
 
 float ShimmerGrains::read (const float* ring, int size, const Tap& tap) noexcept
 {
-    const Neighbours n (tap.index, size);
-    return catmullRom (ring[n.at[0]], ring[n.at[1]], ring[n.at[2]], ring[n.at[3]], tap.fraction);
+    return catmull_rom::read (ring, size, tap.index, tap.fraction);
 }
 
 float ShimmerGrains::advancePhase (float phase, float ratio, float grainLength) noexcept
@@ -167,10 +137,10 @@ void ShimmerGrains::readGrain (int k, int count, const float* ringL, const float
     }
     for (int j = 0; j < count; ++j)
         grainLeft[k][j] =
-            catmullRom (neighboursL[0][j], neighboursL[1][j], neighboursL[2][j], neighboursL[3][j], fraction[k][j]);
+            cubic (neighboursL[0][j], neighboursL[1][j], neighboursL[2][j], neighboursL[3][j], fraction[k][j]);
     for (int j = 0; j < count; ++j)
         grainRight[k][j] =
-            catmullRom (neighboursR[0][j], neighboursR[1][j], neighboursR[2][j], neighboursR[3][j], fraction[k][j]);
+            cubic (neighboursR[0][j], neighboursR[1][j], neighboursR[2][j], neighboursR[3][j], fraction[k][j]);
 }
 
 void ShimmerGrains::mix (const float* phases, int count, float grainLength, float headDelay, int writeIndex,

@@ -1,0 +1,46 @@
+#pragma once
+
+namespace selmo::catmull_rom
+{
+/** The ring samples before, at, after and two after `n` (0 ≤ n < size), wrapped round the ring. */
+struct Neighbours
+{
+    int at[4];
+
+    Neighbours (int n, int size) noexcept
+    {
+        if (n >= 1 && n + 2 < size)
+        {
+            at[0] = n - 1;
+            at[1] = n;
+            at[2] = n + 1;
+            at[3] = n + 2;
+        }
+        else
+        {
+            at[0] = (n + size - 1) % size;
+            at[1] = n % size;
+            at[2] = (n + 1) % size;
+            at[3] = (n + 2) % size;
+        }
+    }
+};
+
+/** The cubic between y1 and y2 at fraction f (0 ≤ f < 1), with y0 and y3 as outer neighbours.
+    Inline here so that the Doppler and the echo's grains, which run it per sample, share it. */
+inline float cubic (float y0, float y1, float y2, float y3, float f) noexcept
+{
+    const float c0 = y1;
+    const float c1 = 0.5f * (y2 - y0);
+    const float c2 = y0 - 2.5f * y1 + 2.0f * y2 - 0.5f * y3;
+    const float c3 = 0.5f * (y3 - y0) + 1.5f * (y1 - y2);
+    return ((c3 * f + c2) * f + c1) * f + c0;
+}
+
+/** Catmull-Rom read of a ring between ring[n] and ring[n + 1] at fraction f. */
+inline float read (const float* ring, int size, int n, float f) noexcept
+{
+    const Neighbours around (n, size);
+    return cubic (ring[around.at[0]], ring[around.at[1]], ring[around.at[2]], ring[around.at[3]], f);
+}
+} // namespace selmo::catmull_rom
