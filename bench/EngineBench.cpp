@@ -11,6 +11,7 @@
 #include <chrono>
 #include <cmath>
 #include <ctime>
+#include <limits>
 #include <vector>
 
 namespace
@@ -29,19 +30,25 @@ double threadCpuSeconds()
     return (double) now.tv_sec + (double) now.tv_nsec * 1.0e-9;
 }
 
+/** One block's time by the wall clock and by the thread's CPU time (seconds). */
+struct BlockTime
+{
+    double wall, cpu;
+};
+
 /** The slowest block by the wall clock and by the thread's CPU time. */
 struct WorstBlock
 {
     template <class Block>
-    double time (Block&& block)
+    BlockTime time (Block&& block)
     {
         const double cpuStart = threadCpuSeconds();
         const auto start = Clock::now();
         block();
-        const double seconds = secondsSince (start);
-        wall = std::max (wall, seconds);
-        cpu = std::max (cpu, threadCpuSeconds() - cpuStart);
-        return seconds;
+        const BlockTime taken { secondsSince (start), threadCpuSeconds() - cpuStart };
+        wall = std::max (wall, taken.wall);
+        cpu = std::max (cpu, taken.cpu);
+        return taken;
     }
 
     void report (benchmark::State& state, int blockSize) const
@@ -142,31 +149,21 @@ void BM_Engine (benchmark::State& state)
 
 /** Phantom keeper cycling through the five spaces (a change every 4096 samples) for two
     seconds, then another keeper for a second and a half, during which the space reverb fades
-    out, goes dormant and is cleared; over and over, in host blocks of state.range (0) samples.
-    Reports the slowest block, by the wall clock and by the thread's CPU time. */
-void BM_EngineWorstBlock (benchmark::State& state)
+    out, goes dormant and is cleared; over and over, in host blocks of blockSize samples. */
+class KeeperCycle
 {
-    juce::ScopedJuceInitialiser_GUI juceRuntime;
-    const int blockSize = (int) state.range (0);
-    SelmoProcessor processor;
-    savingKeeper (kPhantom) (processor);
-    processor.prepareToPlay (kRate, blockSize);
+public:
+    explicit KeeperCycle (int size) : blockSize (size), loop (drumLoop ((int) kRate)), buffer (2, size)
+    {
+        savingKeeper (kPhantom) (processor);
+        processor.prepareToPlay (kRate, blockSize);
+        // First touches of freshly prepared memory are not what a running session sees.
+        for (int warm = 0; warm < 16; ++warm)
+            processor.processBlock (buffer, midi);
+    }
 
-    const auto loop = drumLoop ((int) kRate);
-    juce::AudioBuffer<float> buffer (2, blockSize);
-    juce::MidiBuffer midi;
-    const int spaceEvery = 4096 / blockSize; // blocks
-    const int phantomBlocks = (int) (2.0 * kRate) / blockSize;
-    const int cycleBlocks = (int) (3.5 * kRate) / blockSize;
-    double total = 0.0;
-    WorstBlock worst;
-    int block = 0;
-
-    // First touches of freshly prepared memory are not what a running session sees.
-    for (int warm = 0; warm < 16; ++warm)
-        processor.processBlock (buffer, midi);
-
-    for (auto _ : state)
+    /** Sets up and times the sequence's next block. */
+    BlockTime runBlock (WorstBlock& worst)
     {
         const int inCycle = block % cycleBlocks;
         if (inCycle == 0)
@@ -179,33 +176,37 @@ void BM_EngineWorstBlock (benchmark::State& state)
         const int position = (block * blockSize) % (loop.getNumSamples() - blockSize);
         for (int c = 0; c < 2; ++c)
             buffer.copyFrom (c, 0, loop, c, position, blockSize);
-        total += worst.time ([&] { processor.processBlock (buffer, midi); });
         ++block;
+        return worst.time ([&] { processor.processBlock (buffer, midi); });
     }
-    reportBlocks (state, total, worst.wall, blockSize);
-    worst.report (state, blockSize);
-}
+
+private:
+    const int blockSize;
+    const int spaceEvery = 4096 / blockSize; // blocks
+    const int phantomBlocks = (int) (2.0 * kRate) / blockSize;
+    const int cycleBlocks = (int) (3.5 * kRate) / blockSize;
+    SelmoProcessor processor;
+    const juce::AudioBuffer<float> loop;
+    juce::AudioBuffer<float> buffer;
+    juce::MidiBuffer midi;
+    int block = 0;
+};
 
 /** The reverbs as the processor drives them, with the events that cost most in one block:
     space changes, each reverb going dormant after its keeper moves on, and the panic
     reset (both reverbs cleared) every 50 blocks of 512 samples, in host blocks of
-    state.range (0) samples. Reports the slowest block, by the wall clock and by the thread's
-    CPU time, and the median block of each kind of event. */
-void BM_ReverbsWorstBlock (benchmark::State& state)
+    blockSize samples. */
+class ReverbEvents
 {
-    const int blockSize = (int) state.range (0);
-    selmo::ReverbRouting reverbs;
-    reverbs.prepare (kRate, blockSize);
-    const auto loop = drumLoop ((int) kRate);
-    std::vector<float> left ((size_t) blockSize), right ((size_t) blockSize);
-    const int eventEvery = 4096 / blockSize; // blocks between space changes
-    const int panicEvery = 50 * kBlock / blockSize; // blocks
-    double total = 0.0;
-    WorstBlock worst;
-    EventBlocks events;
-    int block = 0;
+public:
+    explicit ReverbEvents (int size)
+        : blockSize (size), loop (drumLoop ((int) kRate)), left ((size_t) size), right ((size_t) size)
+    {
+        reverbs.prepare (kRate, blockSize);
+    }
 
-    for (auto _ : state)
+    /** Sets up and times the sequence's next block; events (when given) learn what happened in it. */
+    BlockTime runBlock (WorstBlock& worst, EventBlocks* events = nullptr)
     {
         // Per cycle of 4.5 s: the Phantom keeper for 2 s, the Wall for 1 s, then no reverb.
         const double second = std::fmod ((double) block * blockSize / kRate, 4.5);
@@ -222,29 +223,109 @@ void BM_ReverbsWorstBlock (benchmark::State& state)
 
         const bool panic = block % panicEvery == panicEvery - 1;
         const int spaceBefore = reverbs.getCurrentSpace();
-        const double seconds = worst.time (
+        const auto time = worst.time (
             [&]
             {
                 if (panic)
                     reverbs.clearAfterPanic();
                 reverbs.process (left.data(), right.data(), blockSize, settings);
             });
-        total += seconds;
-        events.add (seconds, reverbs.getCurrentSpace() != spaceBefore, panic, reverbs.spaceWasRunning(),
-                    reverbs.burstWasRunning());
+        if (events != nullptr)
+            events->add (time.wall, reverbs.getCurrentSpace() != spaceBefore, panic, reverbs.spaceWasRunning(),
+                         reverbs.burstWasRunning());
         benchmark::DoNotOptimize (left.data());
         ++block;
+        return time;
     }
+
+private:
+    const int blockSize;
+    const int eventEvery = 4096 / blockSize; // blocks between space changes
+    const int panicEvery = 50 * kBlock / blockSize; // blocks
+    selmo::ReverbRouting reverbs;
+    const juce::AudioBuffer<float> loop;
+    std::vector<float> left, right;
+    int block = 0;
+};
+
+/** Reports the slowest block of state.range (0) samples, by the wall clock and by the
+    thread's CPU time. */
+void BM_EngineWorstBlock (benchmark::State& state)
+{
+    juce::ScopedJuceInitialiser_GUI juceRuntime;
+    const int blockSize = (int) state.range (0);
+    KeeperCycle cycle (blockSize);
+    double total = 0.0;
+    WorstBlock worst;
+    for (auto _ : state)
+        total += cycle.runBlock (worst).wall;
+    reportBlocks (state, total, worst.wall, blockSize);
+    worst.report (state, blockSize);
+}
+
+/** Reports the slowest block of state.range (0) samples, by the wall clock and by the
+    thread's CPU time, and the median block of each kind of event. */
+void BM_ReverbsWorstBlock (benchmark::State& state)
+{
+    const int blockSize = (int) state.range (0);
+    ReverbEvents sequence (blockSize);
+    double total = 0.0;
+    WorstBlock worst;
+    EventBlocks events;
+    for (auto _ : state)
+        total += sequence.runBlock (worst, &events).wall;
     reportBlocks (state, total, worst.wall, blockSize);
     worst.report (state, blockSize);
     events.report (state, blockSize);
 }
+
+/** The same sequence of blocks, afresh, once per iteration: each block's least CPU time over
+    the runs is its own cost with what the rest of a shared machine adds left out (other
+    tenants' interrupts and cache traffic land on single blocks at random, and decide a
+    single run's slowest block). Reports the slowest block of that, beside the slowest block
+    of all runs. */
+template <class Sequence>
+void reportLeastOfRuns (benchmark::State& state, int blocks)
+{
+    const int blockSize = (int) state.range (0);
+    std::vector<double> least ((size_t) blocks, std::numeric_limits<double>::infinity());
+    WorstBlock worst;
+    for (auto _ : state)
+    {
+        state.PauseTiming();
+        Sequence sequence (blockSize);
+        state.ResumeTiming();
+        for (auto& leastSoFar : least)
+            leastSoFar = std::min (leastSoFar, sequence.runBlock (worst).cpu);
+    }
+    worst.report (state, blockSize);
+    state.counters["worst_least_of_runs_pct"] =
+        percentOfRealTime (*std::max_element (least.begin(), least.end()), blockSize);
+}
+
+constexpr int kRuns = 7;
+constexpr int kSequenceSeconds = 10;
+
+void BM_EngineWorstBlockLeastOfRuns (benchmark::State& state)
+{
+    juce::ScopedJuceInitialiser_GUI juceRuntime;
+    reportLeastOfRuns<KeeperCycle> (state, (int) (kSequenceSeconds * kRate) / (int) state.range (0));
+}
+
+void BM_ReverbsWorstBlockLeastOfRuns (benchmark::State& state)
+{
+    reportLeastOfRuns<ReverbEvents> (state, (int) (kSequenceSeconds * kRate) / (int) state.range (0));
+}
 } // namespace
 
 BENCHMARK (BM_Engine)->DenseRange (0, (int) scenarios().size() - 1);
-// The same blocks every run, for instruction counts under callgrind (the machine is shared).
+// The same blocks every run, for instruction counts under callgrind (the machine is shared);
+// the difference between the two counts is what 300 blocks cost, without any set-up.
 BENCHMARK (BM_Engine)->DenseRange (0, (int) scenarios().size() - 1)->Iterations (400);
+BENCHMARK (BM_Engine)->DenseRange (0, (int) scenarios().size() - 1)->Iterations (100);
 BENCHMARK (BM_EngineWorstBlock)->Arg (kBlock)->Iterations (1000);
 BENCHMARK (BM_EngineWorstBlock)->Arg (64)->Iterations (8000);
 BENCHMARK (BM_ReverbsWorstBlock)->Arg (kBlock)->Iterations (1000);
 BENCHMARK (BM_ReverbsWorstBlock)->Arg (64)->Iterations (8000);
+BENCHMARK (BM_EngineWorstBlockLeastOfRuns)->Arg (kBlock)->Arg (64)->Iterations (kRuns)->Unit (benchmark::kMillisecond);
+BENCHMARK (BM_ReverbsWorstBlockLeastOfRuns)->Arg (kBlock)->Arg (64)->Iterations (kRuns)->Unit (benchmark::kMillisecond);
