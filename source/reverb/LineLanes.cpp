@@ -452,7 +452,7 @@ namespace HWY_NAMESPACE
     /** The stages' read positions for count samples, and which may go straight through in
         registers (whole runs only), for all lanes at once. */
     template <class D>
-    HWY_INLINE void PlanStages (D d, const LineLanes::State& s, int count, StageRun& plan)
+    HWY_INLINE void PlanStages ([[maybe_unused]] D d, const LineLanes::State& s, int count, StageRun& plan)
     {
         const hn::RebindToSigned<D> di;
         const int step = static_cast<int> (hn::Lanes (di));
@@ -576,7 +576,8 @@ namespace HWY_NAMESPACE
     /** One square block of whole registers, from rows of from (stride fromStride) into rows
         of to (stride toStride). */
     template <class D>
-    HWY_INLINE void TransposeBlock (D d, const double* from, size_t fromStride, double* to, size_t toStride)
+    HWY_INLINE void TransposeBlock ([[maybe_unused]] D d, const double* from, size_t fromStride, double* to,
+                                    size_t toStride)
     {
         constexpr size_t kStep = hn::MaxLanes (D());
 #if HWY_TARGET != HWY_SCALAR // one lane: no shuffles

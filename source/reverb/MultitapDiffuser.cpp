@@ -184,15 +184,15 @@ void MultitapDiffuser::AddTap (const double* newestFirst, double tapGain, double
         sums[i] += newestFirst[-i] * tapGain;
 }
 
-template <int K>
+template <size_t K>
 void MultitapDiffuser::AddTaps (const std::array<const double*, K>& newestFirst, const double* tapGains, double* sums,
                                 int count) noexcept
 {
     for (int i = 0; i < count; ++i)
     {
         double sum = sums[i];
-        for (int k = 0; k < K; ++k)
-            sum = sum + newestFirst[(size_t) k][-i] * tapGains[k];
+        for (size_t k = 0; k < K; ++k)
+            sum = sum + newestFirst[k][-i] * tapGains[k];
         sums[i] = sum;
     }
 }

@@ -74,7 +74,7 @@ private:
     static void AddTap (const double* newestFirst, double tapGain, double* sums, int count) noexcept;
     /** Adds K taps over count samples, in tap order per sample: one pass over the sums
         instead of K. */
-    template <int K>
+    template <size_t K>
     static void AddTaps (const std::array<const double*, K>& newestFirst, const double* tapGains, double* sums,
                          int count) noexcept;
     /** Adds `together` (1 to 4) taps from tap d on, none of which passes slot 0 within the block. */
