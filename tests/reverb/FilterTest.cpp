@@ -1,4 +1,5 @@
 #include "reverb/Biquad.h"
+#include "reverb/ExactZero.h"
 #include "reverb/OnePoleHighPass.h"
 #include "reverb/OnePoleLowPass.h"
 
@@ -6,6 +7,7 @@
 
 #include <cmath>
 #include <complex>
+#include <limits>
 
 using DspLib::Biquad;
 
@@ -35,6 +37,17 @@ Biquad shelf (Biquad::Kind kind, double rate, double hz, double gain)
     return filter;
 }
 } // namespace
+
+TEST (ExactZero, HoldsForBothZerosAndNothingElse)
+{
+    using Limits = std::numeric_limits<double>;
+    EXPECT_TRUE (DspLib::IsExactlyZero (0.0));
+    EXPECT_TRUE (DspLib::IsExactlyZero (-0.0));
+    for (const double x :
+         { Limits::denorm_min(), -Limits::denorm_min(), Limits::min(), 1.0e-300, -1.0, Limits::max(),
+           Limits::infinity(), -Limits::infinity(), Limits::quiet_NaN(), -Limits::quiet_NaN(), std::ldexp (1.0, 1023) })
+        EXPECT_FALSE (DspLib::IsExactlyZero (x)) << x;
+}
 
 TEST (OnePole, CutoffAtOrAboveHalfTheRateIsStoredAt0499OfTheRate)
 {
