@@ -31,7 +31,25 @@ public:
 
     /** Recomputes the two read distances and weights; a depth reaching the delay is cut to
         the delay minus one sample (stored), and a distance at or below 0 becomes 1. */
-    void UpdateModulation() noexcept;
+    void UpdateModulation() noexcept
+    {
+        if (! depthSettled)
+            SettleDepth();
+
+        double d = modAmount * FastSin::Get (modPhase) + sampleDelay;
+        if (d <= 0.0)
+            d = 1.0;
+        // Held inside the ring for delays the layout was not planned for: tap B reads
+        // trunc (d) + 1 samples back, at most the ring length.
+        if (! (d < bufferSize))
+            d = bufferSize - 1;
+
+        delayA = static_cast<int> (d);
+        delayB = delayA + 1;
+        gainA = 1.0 - (d - delayA);
+        gainB = d - delayA;
+        samplesSinceUpdate = 0;
+    }
 
     /** True when the modulation is to move on before the next sample. */
     bool UpdateDue() const noexcept { return samplesSinceUpdate >= kUpdateInterval; }
@@ -43,6 +61,24 @@ public:
         if (modPhase > 1.0)
             modPhase = std::fmod (modPhase, 1.0);
         UpdateModulation();
+    }
+
+    /** True when a whole update interval from now goes straight through the ring with both
+        taps at least a run behind the write position, so no read meets a write of the run;
+        tapA and tapB get the taps' positions either way. */
+    bool WholeRunApart (int& tapA, int& tapB) const noexcept
+    {
+        tapA = Behind (delayA);
+        tapB = Behind (delayB);
+        return std::max ({ writeIndex, tapA, tapB }) + kUpdateInterval < bufferSize
+               && std::min (delayA, delayB) >= kUpdateInterval;
+    }
+
+    /** Counts a whole update interval that went through the ring straight (WholeRunApart). */
+    void MoveOnByWholeRun() noexcept
+    {
+        writeIndex += kUpdateInterval;
+        samplesSinceUpdate += kUpdateInterval;
     }
 
     /** Modulated processing of n samples (n <= outputSize) from input into output. */
@@ -130,6 +166,8 @@ private:
     }
 
     void NoteDemand() noexcept;
+    /** Cuts a depth reaching the delay and records the demand of a stage never set. */
+    void SettleDepth() noexcept;
     /** count interpolated samples with no position reaching the ring's end. */
     void RunUnwrapped (const double* input, double* out, int count, int tapA, int tapB) noexcept;
     /** RunUnwrapped's samples where both taps are at least count samples behind the write
@@ -160,5 +198,8 @@ private:
     int plainDelay = 100; // sampleDelay held inside the ring
     int requiredSize = 0;
     bool demandNoted = false; // requiredSize covers the present delay and depth
+    // The depth was checked against the delay since the setters last changed either (they
+    // are the only writers), and the demand is noted: the updates need not look again.
+    bool depthSettled = false;
 };
 } // namespace Verb
