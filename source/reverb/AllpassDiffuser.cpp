@@ -88,6 +88,7 @@ bool AllpassDiffuser::StagesInStep() const noexcept
 
 void AllpassDiffuser::ProcessInStep (const double* input, int n) noexcept
 {
+    static_assert (kStages <= InStepStages::kMaxStages);
     auto& last = stages[static_cast<size_t> (stageCount - 1)];
     InStepStages::Process (stages.data(), stageCount, input, last.output, std::min (n, last.outputSize));
 }

@@ -10,6 +10,7 @@
 #include "reverb/InstructionSet.h"
 
 #include <algorithm>
+#include <cmath>
 
 HWY_BEFORE_NAMESPACE();
 namespace Verb
@@ -20,15 +21,125 @@ namespace HWY_NAMESPACE
 
     constexpr int kRun = ModulatedAllpass::kUpdateInterval;
 
-    /** One stage over a whole run held in registers x: straight through the ring with
+    /** What the modulation updates of a whole run give each stage (index: stage), and
+        where and whether it then goes straight through its ring in registers. */
+    struct WholeRun
+    {
+        alignas (64) double phase[InStepStages::kMaxStages];
+        alignas (64) double gainA[InStepStages::kMaxStages];
+        alignas (64) double gainB[InStepStages::kMaxStages];
+        alignas (64) int32_t delayA[InStepStages::kMaxStages];
+        alignas (64) int32_t tapA[InStepStages::kMaxStages];
+        alignas (64) int32_t tapB[InStepStages::kMaxStages];
+        alignas (64) int32_t straight[InStepStages::kMaxStages]; // all bits set: straight
+    };
+
+    /** FastSin::Get for every lane: truncated lookup, NaN and phases out of range held at
+        the table's ends. */
+    template <class D>
+    HWY_INLINE hn::VFromD<D> TableSine (D d, hn::VFromD<D> phase)
+    {
+        const hn::Rebind<int32_t, D> d32;
+        const hn::RebindToSigned<D> di;
+        const auto last = hn::Set (d, FastSin::kSize - 1);
+        auto position = hn::Mul (phase, hn::Set (d, 32767.99999)); // FastSin::Get's scale
+        position = hn::IfThenElseZero (hn::Gt (position, hn::Zero (d)), position);
+        position = hn::IfThenElse (hn::Lt (position, last), position, last);
+        return hn::GatherIndex (d, FastSin::data.data(), hn::PromoteTo (di, hn::DemoteTo (d32, position)));
+    }
+
+    /** AdvanceModulation() of the stages from v on, one per lane, with each stage's own
+        operations in its own order; lanes past the last stage repeat it and are dropped.
+        The stages' fields are read in place (one stage size apart). */
+    template <class D>
+    HWY_INLINE void UpdateLanes (D d, ModulatedAllpass* stages, int count, int v, WholeRun& plan)
+    {
+        const hn::Rebind<int32_t, D> d32;
+        const hn::RebindToSigned<D> di;
+        const auto& first = stages[0];
+        const auto lane = hn::Min (hn::Iota (d32, v), hn::Set (d32, count - 1));
+        const auto offset32 = hn::Mul (lane, hn::Set (d32, static_cast<int32_t> (sizeof (ModulatedAllpass))));
+        const auto offset = hn::PromoteTo (di, offset32);
+
+        auto phase = hn::Add (hn::Mul (hn::GatherOffset (d, &first.modRate, offset), hn::Set (d, 8.0)),
+                              hn::GatherOffset (d, &first.modPhase, offset));
+        if (! hn::AllFalse (d, hn::Gt (phase, hn::Set (d, 1.0))))
+        {
+            // A phase past the cycle (once a period) wraps through the stage's own remainder.
+            hn::Store (phase, d, plan.phase + v);
+            for (int k = v; k < std::min (count, v + static_cast<int> (hn::Lanes (d))); ++k)
+                if (plan.phase[k] > 1.0)
+                    plan.phase[k] = std::fmod (plan.phase[k], 1.0);
+            phase = hn::Load (d, plan.phase + v);
+        }
+
+        // The depth was settled before (SettleDepthIfChanged), as UpdateModulation does first.
+        const auto depth = hn::GatherOffset (d, &first.modAmount, offset);
+        const auto nominal = hn::PromoteTo (d, hn::GatherOffset (d32, &first.sampleDelay, offset32));
+        const auto sizeI = hn::GatherOffset (d32, &first.bufferSize, offset32);
+        const auto size = hn::PromoteTo (d, sizeI);
+        const auto one = hn::Set (d, 1.0);
+        auto delay = hn::Add (hn::Mul (depth, TableSine (d, phase)), nominal);
+        delay = hn::IfThenElse (hn::Le (delay, hn::Zero (d)), one, delay);
+        delay = hn::IfThenElse (hn::Lt (delay, size), delay, hn::Sub (size, one));
+        const auto whole = hn::DemoteTo (d32, delay);
+        const auto fraction = hn::Sub (delay, hn::PromoteTo (d, whole));
+        hn::Store (phase, d, plan.phase + v);
+        hn::Store (hn::Sub (one, fraction), d, plan.gainA + v);
+        hn::Store (fraction, d, plan.gainB + v);
+        hn::Store (whole, d32, plan.delayA + v);
+
+        // WholeRunApart() for the new taps.
+        const auto run = hn::Set (d32, kRun);
+        const auto write = hn::GatherOffset (d32, &first.writeIndex, offset32);
+        const auto behind = [&] (hn::VFromD<decltype (d32)> distance)
+        {
+            const auto position = hn::Sub (write, distance);
+            return hn::Add (position, hn::IfThenElseZero (hn::Lt (position, hn::Zero (d32)), sizeI));
+        };
+        const auto wholeB = hn::Add (whole, hn::Set (d32, 1));
+        const auto tapA = behind (whole), tapB = behind (wholeB);
+        const auto furthest = hn::Max (write, hn::Max (tapA, tapB));
+        const auto straight =
+            hn::And (hn::Lt (hn::Add (furthest, run), sizeI), hn::Not (hn::Lt (hn::Min (whole, wholeB), run)));
+        hn::Store (tapA, d32, plan.tapA + v);
+        hn::Store (tapB, d32, plan.tapB + v);
+        hn::Store (hn::VecFromMask (d32, straight), d32, plan.straight + v);
+    }
+
+    /** The updates of a whole run for every stage at once, taken up by the stages. */
+    template <class D>
+    HWY_INLINE void UpdateStages (D d, ModulatedAllpass* stages, int count, WholeRun& plan)
+    {
+        for (int k = 0; k < count; ++k)
+            stages[k].SettleDepthIfChanged();
+        for (int v = 0; v < count; v += static_cast<int> (hn::Lanes (d)))
+            UpdateLanes (d, stages, count, v, plan);
+        for (int k = 0; k < count; ++k)
+            stages[k].TakeUpdate (plan.phase[k], plan.delayA[k], plan.gainA[k], plan.gainB[k]);
+    }
+
+    /** The taps of a stage with no update due now, and whether its run goes straight. */
+    HWY_INLINE void PlanStages (ModulatedAllpass* stages, int count, WholeRun& plan)
+    {
+        for (int k = 0; k < count; ++k)
+        {
+            int tapA = 0, tapB = 0;
+            plan.straight[k] = stages[k].WholeRunApart (tapA, tapB) ? -1 : 0;
+            plan.tapA[k] = tapA;
+            plan.tapB[k] = tapB;
+        }
+    }
+
+    /** Stage k over a whole run held in registers x: straight through the ring with
         unaligned loads of both taps and an unaligned store of what it writes, or, where the
-        ring does not allow that, through the stage's own code by way of spill. */
+        plan says the ring does not allow that, through the stage's own code by way of spill. */
     template <class D, size_t kVectors>
-    HWY_INLINE void RunStage (D d, ModulatedAllpass& stage, hn::VFromD<D> (&x)[kVectors], double* spill)
+    HWY_INLINE void RunStage (D d, ModulatedAllpass& stage, const WholeRun& plan, int k, hn::VFromD<D> (&x)[kVectors],
+                              double* spill)
     {
         constexpr size_t kStep = hn::MaxLanes (D());
-        int tapA = 0, tapB = 0;
-        if (! stage.WholeRunApart (tapA, tapB))
+        if (plan.straight[k] == 0)
         {
             for (size_t m = 0; m < kVectors; ++m)
                 hn::Store (x[m], d, spill + m * kStep);
@@ -37,8 +148,8 @@ namespace HWY_NAMESPACE
                 x[m] = hn::Load (d, spill + m * kStep);
             return;
         }
-        const double* atA = stage.delayBuffer + tapA;
-        const double* atB = stage.delayBuffer + tapB;
+        const double* atA = stage.delayBuffer + plan.tapA[k];
+        const double* atB = stage.delayBuffer + plan.tapB[k];
         double* write = stage.delayBuffer + stage.writeIndex;
         const auto gainA = hn::Set (d, stage.gainA), gainB = hn::Set (d, stage.gainB);
         const auto g = hn::Set (d, stage.feedback);
@@ -78,6 +189,7 @@ namespace HWY_NAMESPACE
         static_assert (kRun % kStep == 0, "a run fills whole registers");
         constexpr size_t kVectors = kRun / kStep;
         alignas (64) double spill[kRun];
+        WholeRun plan;
         for (int i = 0; i < n;)
         {
             // In step: the first stage's counter is every stage's.
@@ -92,12 +204,12 @@ namespace HWY_NAMESPACE
             hn::VFromD<decltype (d)> x[kVectors];
             for (size_t m = 0; m < kVectors; ++m)
                 x[m] = hn::LoadU (d, input + i + m * kStep);
+            if (due)
+                UpdateStages (d, stages, count, plan);
+            else
+                PlanStages (stages, count, plan);
             for (int k = 0; k < count; ++k)
-            {
-                if (due)
-                    stages[k].AdvanceModulation();
-                RunStage (d, stages[k], x, spill);
-            }
+                RunStage (d, stages[k], plan, k, x, spill);
             for (size_t m = 0; m < kVectors; ++m)
                 hn::StoreU (x[m], d, output + i + m * kStep);
             i += run;

@@ -16,8 +16,10 @@ namespace Verb
 class InStepStages
 {
 public:
-    /** n samples of input through the first count stages in turn into output (n at most
-        every stage's output size). */
+    static constexpr int kMaxStages = 8;
+
+    /** n samples of input through the first count (1 .. kMaxStages) stages in turn into
+        output (n at most every stage's output size). */
     static void Process (ModulatedAllpass* stages, int count, const double* input, double* output, int n) noexcept;
 };
 } // namespace Verb

@@ -33,8 +33,7 @@ public:
         the delay minus one sample (stored), and a distance at or below 0 becomes 1. */
     void UpdateModulation() noexcept
     {
-        if (! depthSettled)
-            SettleDepth();
+        SettleDepthIfChanged();
 
         double d = modAmount * FastSin::Get (modPhase) + sampleDelay;
         if (d <= 0.0)
@@ -48,6 +47,27 @@ public:
         delayB = delayA + 1;
         gainA = 1.0 - (d - delayA);
         gainB = d - delayA;
+        samplesSinceUpdate = 0;
+    }
+
+    /** The part of UpdateModulation() that only a setter makes necessary: a depth reaching
+        the delay is cut (and recorded), the first values of a stage never set are noted. */
+    void SettleDepthIfChanged() noexcept
+    {
+        if (! depthSettled)
+            SettleDepth();
+    }
+
+    /** Takes the outcome of AdvanceModulation() worked out elsewhere with this stage's own
+        operations (for several stages at once): the moved phase, tap A's distance and the
+        taps' weights. */
+    void TakeUpdate (double phase, int distanceA, double weightA, double weightB) noexcept
+    {
+        modPhase = phase;
+        delayA = distanceA;
+        delayB = distanceA + 1;
+        gainA = weightA;
+        gainB = weightB;
         samplesSinceUpdate = 0;
     }
 

@@ -174,6 +174,13 @@ INSTANTIATE_TEST_SUITE_P (
                          d.stages[5].SetModAmount (std::numeric_limits<double>::infinity());
                      },
                      noTweak },
+        // Stage counts that leave part of a register of stages empty: five, then three.
+        StagesCase { "PartRegistersOfStages",
+                     { 900, 37, 900, 41, 900, 900, 900, 900 },
+                     400,
+                     5.0,
+                     [] (AllpassDiffuser& d) { d.SetStageCount (5); },
+                     [] (AllpassDiffuser& d) { d.SetStageCount (3); } },
         // Four stages, then eight: the new stages fall due at other times than the old ones,
         // so the diffuser runs stage by stage from there on.
         StagesCase { "StagesOutOfStep", kLongRings, 500, 6.0, [] (AllpassDiffuser& d) { d.SetStageCount (4); },
