@@ -18,12 +18,12 @@ public:
     /** Sine of a phase in cycles (0..1), by truncated lookup; out-of-range phases are held at the ends. */
     static double Get (double phase) noexcept
     {
-        constexpr double kLast = kSize - 1;
-        double position = phase * 32767.99999; // just below kSize, so phase 1 reads the last entry
-        // Selects, not branches: NaN and phases at or below 0 read the first entry.
-        position = position > 0.0 ? position : 0.0;
-        position = position < kLast ? position : kLast;
-        return data[static_cast<std::size_t> (static_cast<int> (position))];
+        const double position = phase * 32767.99999; // just below kSize, so phase 1 reads the last entry
+        if (! (position > 0.0))
+            return data[0];
+        if (position >= static_cast<double> (kSize - 1))
+            return data[kSize - 1];
+        return data[static_cast<std::size_t> (position)];
     }
 
     /** Fills the table; called once by the table build. */

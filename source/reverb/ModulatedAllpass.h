@@ -161,9 +161,9 @@ public:
     double modPhase = 0.5; /**< 0..1 */
     int delayA = 100, delayB = 101; /**< read distances of the two taps */
     double gainA = 1.0, gainB = 0.0;
-    int sampleDelay = 100; /**< nominal delay in samples */
+    int sampleDelay = 100; /**< nominal delay in samples (written through SetSampleDelay only) */
     double feedback = 0.0; /**< allpass coefficient g */
-    double modAmount = 0.0; /**< modulation depth in samples */
+    double modAmount = 0.0; /**< modulation depth in samples (written through SetModAmount only) */
     double modRate = 0.0; /**< cycles per sample */
     bool interpolationEnabled = true;
     bool modulationEnabled = false;
