@@ -107,12 +107,16 @@ namespace HWY_NAMESPACE
         hn::Store (hn::VecFromMask (d32, straight), d32, plan.straight + v);
     }
 
-    /** The updates of a whole run for every stage at once, taken up by the stages. */
+    /** The updates of a whole run for every stage at once, taken up by the stages. Only a
+        setter unsettles a depth, and none runs within a block: settled tells whether an
+        update of this block already settled them. */
     template <class D>
-    HWY_INLINE void UpdateStages (D d, ModulatedAllpass* stages, int count, WholeRun& plan)
+    HWY_INLINE void UpdateStages (D d, ModulatedAllpass* stages, int count, bool& settled, WholeRun& plan)
     {
-        for (int k = 0; k < count; ++k)
-            stages[k].SettleDepthIfChanged();
+        if (! settled)
+            for (int k = 0; k < count; ++k)
+                stages[k].SettleDepthIfChanged();
+        settled = true;
         for (int v = 0; v < count; v += static_cast<int> (hn::Lanes (d)))
             UpdateLanes (d, stages, count, v, plan);
         for (int k = 0; k < count; ++k)
@@ -190,6 +194,7 @@ namespace HWY_NAMESPACE
         constexpr size_t kVectors = kRun / kStep;
         alignas (64) double spill[kRun];
         WholeRun plan;
+        bool settled = false;
         for (int i = 0; i < n;)
         {
             // In step: the first stage's counter is every stage's.
@@ -205,7 +210,7 @@ namespace HWY_NAMESPACE
             for (size_t m = 0; m < kVectors; ++m)
                 x[m] = hn::LoadU (d, input + i + m * kStep);
             if (due)
-                UpdateStages (d, stages, count, plan);
+                UpdateStages (d, stages, count, settled, plan);
             else
                 PlanStages (stages, count, plan);
             for (int k = 0; k < count; ++k)
