@@ -32,6 +32,8 @@ namespace HWY_NAMESPACE
         alignas (64) int32_t tapA[InStepStages::kMaxStages];
         alignas (64) int32_t tapB[InStepStages::kMaxStages];
         alignas (64) int32_t straight[InStepStages::kMaxStages]; // all bits set: straight
+        // Bytes from the first stage to each stage (past the last stage: to the last).
+        alignas (64) int32_t offset[InStepStages::kMaxStages];
     };
 
     /** FastSin::Get for every lane: truncated lookup, NaN and phases out of range held at
@@ -57,8 +59,7 @@ namespace HWY_NAMESPACE
         const hn::Rebind<int32_t, D> d32;
         const hn::RebindToSigned<D> di;
         const auto& first = stages[0];
-        const auto lane = hn::Min (hn::Iota (d32, v), hn::Set (d32, count - 1));
-        const auto offset32 = hn::Mul (lane, hn::Set (d32, static_cast<int32_t> (sizeof (ModulatedAllpass))));
+        const auto offset32 = hn::Load (d32, plan.offset + v);
         const auto offset = hn::PromoteTo (di, offset32);
 
         auto phase = hn::Add (hn::Mul (hn::GatherOffset (d, &first.modRate, offset), hn::Set (d, 8.0)),
@@ -194,6 +195,9 @@ namespace HWY_NAMESPACE
         constexpr size_t kVectors = kRun / kStep;
         alignas (64) double spill[kRun];
         WholeRun plan;
+        for (int k = 0; k < InStepStages::kMaxStages; ++k)
+            plan.offset[k] =
+                static_cast<int32_t> (static_cast<size_t> (std::min (k, count - 1)) * sizeof (ModulatedAllpass));
         bool settled = false;
         for (int i = 0; i < n;)
         {
