@@ -22,7 +22,9 @@ namespace HWY_NAMESPACE
     constexpr int kRun = ModulatedAllpass::kUpdateInterval;
 
     /** What the modulation updates of a whole run give each stage (index: stage), and
-        where and whether it then goes straight through its ring in registers. */
+        where and whether it then goes straight through its ring in registers. Within a
+        block the stages' phases, distances and weights may stay here (pending) and reach
+        the stages only where their own code needs them, and at the block's end. */
     struct WholeRun
     {
         alignas (64) double phase[InStepStages::kMaxStages];
@@ -34,7 +36,23 @@ namespace HWY_NAMESPACE
         alignas (64) int32_t straight[InStepStages::kMaxStages]; // all bits set: straight
         // Bytes from the first stage to each stage (past the last stage: to the last).
         alignas (64) int32_t offset[InStepStages::kMaxStages];
+        bool pending = false; // the last update's results are not yet the stages'
     };
+
+    /** Hands stage k the results of the last update if they are still pending. */
+    HWY_INLINE void TakePending (ModulatedAllpass& stage, const WholeRun& plan, int k)
+    {
+        if (plan.pending)
+            stage.TakeUpdate (plan.phase[k], plan.delayA[k], plan.gainA[k], plan.gainB[k]);
+    }
+
+    /** Hands every stage the results of the last update if they are still pending. */
+    HWY_INLINE void TakeAllPending (ModulatedAllpass* stages, int count, WholeRun& plan)
+    {
+        for (int k = 0; plan.pending && k < count; ++k)
+            TakePending (stages[k], plan, k);
+        plan.pending = false;
+    }
 
     /** FastSin::Get for every lane: truncated lookup, NaN and phases out of range held at
         the table's ends. */
@@ -62,8 +80,9 @@ namespace HWY_NAMESPACE
         const auto offset32 = hn::Load (d32, plan.offset + v);
         const auto offset = hn::PromoteTo (di, offset32);
 
-        auto phase = hn::Add (hn::Mul (hn::GatherOffset (d, &first.modRate, offset), hn::Set (d, 8.0)),
-                              hn::GatherOffset (d, &first.modPhase, offset));
+        const auto lastPhase =
+            plan.pending ? hn::Load (d, plan.phase + v) : hn::GatherOffset (d, &first.modPhase, offset);
+        auto phase = hn::Add (hn::Mul (hn::GatherOffset (d, &first.modRate, offset), hn::Set (d, 8.0)), lastPhase);
         if (! hn::AllFalse (d, hn::Gt (phase, hn::Set (d, 1.0))))
         {
             // A phase past the cycle (once a period) wraps through the stage's own remainder.
@@ -108,9 +127,9 @@ namespace HWY_NAMESPACE
         hn::Store (hn::VecFromMask (d32, straight), d32, plan.straight + v);
     }
 
-    /** The updates of a whole run for every stage at once, taken up by the stages. Only a
-        setter unsettles a depth, and none runs within a block: settled tells whether an
-        update of this block already settled them. */
+    /** The updates of a whole run for every stage at once, left pending. Only a setter
+        unsettles a depth, and none runs within a block: settled tells whether an update of
+        this block already settled them. */
     template <class D>
     HWY_INLINE void UpdateStages (D d, ModulatedAllpass* stages, int count, bool& settled, WholeRun& plan)
     {
@@ -120,15 +139,20 @@ namespace HWY_NAMESPACE
         settled = true;
         for (int v = 0; v < count; v += static_cast<int> (hn::Lanes (d)))
             UpdateLanes (d, stages, count, v, plan);
+        plan.pending = true;
         for (int k = 0; k < count; ++k)
-            stages[k].TakeUpdate (plan.phase[k], plan.delayA[k], plan.gainA[k], plan.gainB[k]);
+            stages[k].samplesSinceUpdate = 0; // as the update would
     }
 
-    /** The taps of a stage with no update due now, and whether its run goes straight. */
+    /** The taps and weights of stages with no update due now, and whether each run goes
+        straight. */
     HWY_INLINE void PlanStages (ModulatedAllpass* stages, int count, WholeRun& plan)
     {
+        TakeAllPending (stages, count, plan);
         for (int k = 0; k < count; ++k)
         {
+            plan.gainA[k] = stages[k].gainA;
+            plan.gainB[k] = stages[k].gainB;
             int tapA = 0, tapB = 0;
             plan.straight[k] = stages[k].WholeRunApart (tapA, tapB) ? -1 : 0;
             plan.tapA[k] = tapA;
@@ -146,6 +170,7 @@ namespace HWY_NAMESPACE
         constexpr size_t kStep = hn::MaxLanes (D());
         if (plan.straight[k] == 0)
         {
+            TakePending (stage, plan, k);
             for (size_t m = 0; m < kVectors; ++m)
                 hn::Store (x[m], d, spill + m * kStep);
             stage.RunInPlace (spill, kRun);
@@ -156,7 +181,7 @@ namespace HWY_NAMESPACE
         const double* atA = stage.delayBuffer + plan.tapA[k];
         const double* atB = stage.delayBuffer + plan.tapB[k];
         double* write = stage.delayBuffer + stage.writeIndex;
-        const auto gainA = hn::Set (d, stage.gainA), gainB = hn::Set (d, stage.gainB);
+        const auto gainA = hn::Set (d, plan.gainA[k]), gainB = hn::Set (d, plan.gainB[k]);
         const auto g = hn::Set (d, stage.feedback);
         // The stage's own Step: r = a gainA + b gainB, written = g r + x, out = r - written g.
         // Every load of a register comes before its store, as each sample reads before it writes.
@@ -206,6 +231,7 @@ namespace HWY_NAMESPACE
             const int run = std::min (n - i, due ? kRun : kRun - stages[0].samplesSinceUpdate);
             if (run < kRun)
             {
+                TakeAllPending (stages, count, plan);
                 RunShort (stages, count, due, input + i, output + i, run);
                 i += run;
                 continue;
@@ -223,6 +249,7 @@ namespace HWY_NAMESPACE
                 hn::StoreU (x[m], d, output + i + m * kStep);
             i += run;
         }
+        TakeAllPending (stages, count, plan);
     }
 } // namespace HWY_NAMESPACE
 } // namespace Verb

@@ -60,7 +60,7 @@ public:
 
     /** Takes the outcome of AdvanceModulation() worked out elsewhere with this stage's own
         operations (for several stages at once): the moved phase, tap A's distance and the
-        taps' weights. */
+        taps' weights. The sample counter is the caller's to keep. */
     void TakeUpdate (double phase, int distanceA, double weightA, double weightB) noexcept
     {
         modPhase = phase;
@@ -68,7 +68,6 @@ public:
         delayB = distanceA + 1;
         gainA = weightA;
         gainB = weightB;
-        samplesSinceUpdate = 0;
     }
 
     /** True when the modulation is to move on before the next sample. */
