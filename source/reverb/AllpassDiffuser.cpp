@@ -1,4 +1,5 @@
 #include "AllpassDiffuser.h"
+#include "InStepStages.h"
 
 #include <algorithm>
 
@@ -87,25 +88,9 @@ bool AllpassDiffuser::StagesInStep() const noexcept
 
 void AllpassDiffuser::ProcessInStep (const double* input, int n) noexcept
 {
-    // Each stage sees the same samples and goes through the same operations as stage by
-    // stage over the whole block; only the order between the stages' independent rings
-    // changes. A run between updates goes through every stage while it is in registers.
+    static_assert (kStages <= InStepStages::kMaxStages);
     auto& last = stages[static_cast<size_t> (stageCount - 1)];
-    n = std::min (n, last.outputSize);
-    const auto running = stages.begin() + stageCount;
-    for (int i = 0; i < n;)
-    {
-        for (auto stage = stages.begin(); stage != running; ++stage)
-            if (stage->UpdateDue())
-                stage->AdvanceModulation();
-        const int run = std::min (n - i, ModulatedAllpass::kUpdateInterval - stages[0].samplesSinceUpdate);
-        double x[ModulatedAllpass::kUpdateInterval];
-        std::copy (input + i, input + i + run, x);
-        for (auto stage = stages.begin(); stage != running; ++stage)
-            stage->RunInPlace (x, run);
-        std::copy (x, x + run, last.output + i);
-        i += run;
-    }
+    InStepStages::Process (stages.data(), stageCount, input, last.output, std::min (n, last.outputSize));
 }
 
 void AllpassDiffuser::ClearBuffers() noexcept

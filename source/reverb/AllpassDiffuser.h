@@ -95,7 +95,7 @@ private:
     /** True when the running stages are all modulated and interpolated and fall due for
         their updates together, so that ProcessInStep can run them. */
     bool StagesInStep() const noexcept;
-    /** Process() one run between updates at a time, every stage over the run in turn. */
+    /** Process() one run between updates at a time, every stage over the run in turn (InStepStages). */
     void ProcessInStep (const double* input, int n) noexcept;
 
     DspLib::SeedCache* seedCache;

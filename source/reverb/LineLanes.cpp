@@ -1,10 +1,4 @@
-// The lane kernel is compiled once for the x86-64 baseline and once for AVX2 (with FMA,
-// which this code never uses: contraction is off for the reverb, so a * b + c stays a
-// rounded product and a rounded sum on every instruction set). Wider sets add nothing for
-// twelve lanes; the older SSE levels are covered by the baseline.
-#ifndef HWY_DISABLED_TARGETS
-#define HWY_DISABLED_TARGETS (HWY_SSSE3 | HWY_SSE4 | HWY_AVX3 | HWY_AVX3_DL)
-#endif
+#include "reverb/HighwayTargets.h"
 
 #undef HWY_TARGET_INCLUDE
 #define HWY_TARGET_INCLUDE "reverb/LineLanes.cpp"
@@ -13,6 +7,7 @@
 #include <hwy/cache_control.h>
 #include <hwy/highway.h>
 
+#include "reverb/InstructionSet.h"
 #include "reverb/LineLanes.h"
 
 #include <algorithm>
@@ -748,7 +743,6 @@ namespace HWY_NAMESPACE
 HWY_AFTER_NAMESPACE();
 
 #if HWY_ONCE
-#include <atomic>
 #include <cstring>
 
 namespace Verb
@@ -756,25 +750,6 @@ namespace Verb
 namespace
 {
     using Kernel = void (*) (LineLanes::State&, const double*, int);
-
-    constexpr int64_t kBaseline = HWY_STATIC_TARGET;
-#if (HWY_TARGETS & HWY_AVX2) && HWY_STATIC_TARGET != HWY_AVX2
-    constexpr bool kHasAvx2Kernel = true;
-#else
-    constexpr bool kHasAvx2Kernel = false;
-#endif
-
-    bool CpuRunsAvx2() noexcept
-    {
-#if HWY_ARCH_X86 && (defined(__GNUC__) || defined(__clang__))
-        // Everything the AVX2 build of the kernel may use.
-        __builtin_cpu_init(); // may run from a static initialiser, before the CPU model is read
-        return __builtin_cpu_supports ("avx2") && __builtin_cpu_supports ("fma") && __builtin_cpu_supports ("bmi")
-               && __builtin_cpu_supports ("bmi2");
-#else
-        return false;
-#endif
-    }
 
     Kernel KernelFor (int64_t target) noexcept
     {
@@ -785,30 +760,7 @@ namespace
         (void) target;
         return &HWY_NAMESPACE::RunBlock;
     }
-
-    int64_t BestTarget() noexcept { return kHasAvx2Kernel && CpuRunsAvx2() ? HWY_AVX2 : kBaseline; }
-
-    // Chosen when the library loads, so the audio thread never runs a first-use initialisation.
-    std::atomic<int64_t> chosenTarget { BestTarget() };
-
-    std::atomic<int64_t>& ChosenTarget() noexcept { return chosenTarget; }
 } // namespace
-
-std::vector<int64_t> LineLanes::AvailableInstructionSets()
-{
-    std::vector<int64_t> sets { kBaseline };
-    if (kHasAvx2Kernel && CpuRunsAvx2())
-        sets.push_back (HWY_AVX2);
-    return sets;
-}
-
-void LineLanes::UseInstructionSet (int64_t target) noexcept
-{
-    const auto available = target == HWY_AVX2 ? kHasAvx2Kernel && CpuRunsAvx2() : target == kBaseline;
-    ChosenTarget().store (available ? target : BestTarget());
-}
-
-const char* LineLanes::InstructionSetName() noexcept { return hwy::TargetName (ChosenTarget().load()); }
 
 bool LineLanes::Suits (const DelayLine* lines, int count) noexcept
 {
@@ -961,7 +913,7 @@ void LineLanes::Process (DelayLine* lines, int count, const double* u, int n) no
 {
     const int lanes = std::clamp (count, 0, kMaxLanes);
     Gather (lines, lanes, lanes > 0 ? lines[0].diffuser.stageCount : 0);
-    KernelFor (ChosenTarget().load (std::memory_order_relaxed)) (state, u, n);
+    KernelFor (InstructionSet::Chosen()) (state, u, n);
     Scatter (lines);
 }
 } // namespace Verb

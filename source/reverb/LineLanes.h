@@ -4,7 +4,6 @@
 
 #include <array>
 #include <cstdint>
-#include <vector>
 
 namespace Verb
 {
@@ -14,9 +13,8 @@ namespace Verb
     The lines stay the owners of their state: Process() copies it in, runs the block and
     copies it back, and the modulation updates run the lines' own code.
 
-    The widest instruction set the CPU offers (among the baseline and AVX2) is chosen at
-    run time; UseInstructionSet() lets tests pin one. Lives inside its channel and never
-    allocates; one channel's thread at a time. */
+    Runs with the reverb's one instruction-set choice (InstructionSet). Lives inside its
+    channel and never allocates; one channel's thread at a time. */
 class LineLanes
 {
 public:
@@ -32,13 +30,6 @@ public:
     /** Runs n samples (n <= each line's output size) of input u through the first count
         lines (which must suit); each line's output[] gets its taps as ProcessSample would. */
     void Process (DelayLine* lines, int count, const double* u, int n) noexcept;
-
-    /** Instruction sets that this build can run on this machine (Highway target bits). */
-    static std::vector<int64_t> AvailableInstructionSets();
-    /** Pins one instruction set for every later Process() in the process (0: the best). */
-    static void UseInstructionSet (int64_t target) noexcept;
-    /** Name of the instruction set Process() runs with now. */
-    static const char* InstructionSetName() noexcept;
 
     /** Lane-major state: index [lane], or [stage][lane]. Public for the kernel only. */
     struct State

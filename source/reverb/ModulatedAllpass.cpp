@@ -15,6 +15,7 @@ void ModulatedAllpass::Attach (double* delayStorage, int size, double* outputSto
 void ModulatedAllpass::SetSampleDelay (int samples) noexcept
 {
     sampleDelay = samples;
+    depthSettled = false;
     NoteDemand();
     // A nominal delay longer than the ring (a configuration the layout was not planned for)
     // is read at the ring's length, so the unmodulated read stays inside it.
@@ -24,6 +25,7 @@ void ModulatedAllpass::SetSampleDelay (int samples) noexcept
 void ModulatedAllpass::SetModAmount (double samples) noexcept
 {
     modAmount = samples;
+    depthSettled = false;
     NoteDemand();
 }
 
@@ -36,7 +38,7 @@ void ModulatedAllpass::NoteDemand() noexcept
     demandNoted = true;
 }
 
-void ModulatedAllpass::UpdateModulation() noexcept
+void ModulatedAllpass::SettleDepth() noexcept
 {
     // The setters record the depth and delay they set; only a cut depth, or the first
     // values of a stage never set, are new here.
@@ -45,20 +47,7 @@ void ModulatedAllpass::UpdateModulation() noexcept
         modAmount = sampleDelay - 1;
     if (cut || ! demandNoted)
         NoteDemand();
-
-    double d = modAmount * FastSin::Get (modPhase) + sampleDelay;
-    if (d <= 0.0)
-        d = 1.0;
-    // Held inside the ring for delays the layout was not planned for: tap B reads
-    // trunc (d) + 1 samples back, at most the ring length.
-    if (! (d < bufferSize))
-        d = bufferSize - 1;
-
-    delayA = static_cast<int> (d);
-    delayB = delayA + 1;
-    gainA = 1.0 - (d - delayA);
-    gainB = d - delayA;
-    samplesSinceUpdate = 0;
+    depthSettled = true;
 }
 
 void ModulatedAllpass::ProcessWithMod (const double* input, int n) noexcept
@@ -88,15 +77,14 @@ void ModulatedAllpass::ProcessWithMod (const double* input, int n) noexcept
 
 void ModulatedAllpass::RunInPlace (double* x, int run) noexcept
 {
-    const int tapA = Behind (delayA), tapB = Behind (delayB);
-    if (run == kUpdateInterval && std::max ({ writeIndex, tapA, tapB }) + run < bufferSize
-        && std::min (delayA, delayB) >= run)
+    int tapA = 0, tapB = 0;
+    if (WholeRunApart (tapA, tapB) && run == kUpdateInterval)
     {
         RunWholeApart (delayBuffer + tapA, delayBuffer + tapB, delayBuffer + writeIndex, x);
-        writeIndex += run;
+        MoveOnByWholeRun();
+        return;
     }
-    else
-        RunWrapped (x, x, run, tapA, tapB);
+    RunWrapped (x, x, run, tapA, tapB);
     samplesSinceUpdate += run;
 }
 

@@ -31,7 +31,44 @@ public:
 
     /** Recomputes the two read distances and weights; a depth reaching the delay is cut to
         the delay minus one sample (stored), and a distance at or below 0 becomes 1. */
-    void UpdateModulation() noexcept;
+    void UpdateModulation() noexcept
+    {
+        SettleDepthIfChanged();
+
+        double d = modAmount * FastSin::Get (modPhase) + sampleDelay;
+        if (d <= 0.0)
+            d = 1.0;
+        // Held inside the ring for delays the layout was not planned for: tap B reads
+        // trunc (d) + 1 samples back, at most the ring length.
+        if (! (d < bufferSize))
+            d = bufferSize - 1;
+
+        delayA = static_cast<int> (d);
+        delayB = delayA + 1;
+        gainA = 1.0 - (d - delayA);
+        gainB = d - delayA;
+        samplesSinceUpdate = 0;
+    }
+
+    /** The part of UpdateModulation() that only a setter makes necessary: a depth reaching
+        the delay is cut (and recorded), the first values of a stage never set are noted. */
+    void SettleDepthIfChanged() noexcept
+    {
+        if (! depthSettled)
+            SettleDepth();
+    }
+
+    /** Takes the outcome of AdvanceModulation() worked out elsewhere with this stage's own
+        operations (for several stages at once): the moved phase, tap A's distance and the
+        taps' weights. The sample counter is the caller's to keep. */
+    void TakeUpdate (double phase, int distanceA, double weightA, double weightB) noexcept
+    {
+        modPhase = phase;
+        delayA = distanceA;
+        delayB = distanceA + 1;
+        gainA = weightA;
+        gainB = weightB;
+    }
 
     /** True when the modulation is to move on before the next sample. */
     bool UpdateDue() const noexcept { return samplesSinceUpdate >= kUpdateInterval; }
@@ -43,6 +80,24 @@ public:
         if (modPhase > 1.0)
             modPhase = std::fmod (modPhase, 1.0);
         UpdateModulation();
+    }
+
+    /** True when a whole update interval from now goes straight through the ring with both
+        taps at least a run behind the write position, so no read meets a write of the run;
+        tapA and tapB get the taps' positions either way. */
+    bool WholeRunApart (int& tapA, int& tapB) const noexcept
+    {
+        tapA = Behind (delayA);
+        tapB = Behind (delayB);
+        return std::max ({ writeIndex, tapA, tapB }) + kUpdateInterval < bufferSize
+               && std::min (delayA, delayB) >= kUpdateInterval;
+    }
+
+    /** Counts a whole update interval that went through the ring straight (WholeRunApart). */
+    void MoveOnByWholeRun() noexcept
+    {
+        writeIndex += kUpdateInterval;
+        samplesSinceUpdate += kUpdateInterval;
     }
 
     /** Modulated processing of n samples (n <= outputSize) from input into output. */
@@ -105,9 +160,9 @@ public:
     double modPhase = 0.5; /**< 0..1 */
     int delayA = 100, delayB = 101; /**< read distances of the two taps */
     double gainA = 1.0, gainB = 0.0;
-    int sampleDelay = 100; /**< nominal delay in samples */
+    int sampleDelay = 100; /**< nominal delay in samples (written through SetSampleDelay only) */
     double feedback = 0.0; /**< allpass coefficient g */
-    double modAmount = 0.0; /**< modulation depth in samples */
+    double modAmount = 0.0; /**< modulation depth in samples (written through SetModAmount only) */
     double modRate = 0.0; /**< cycles per sample */
     bool interpolationEnabled = true;
     bool modulationEnabled = false;
@@ -130,6 +185,8 @@ private:
     }
 
     void NoteDemand() noexcept;
+    /** Cuts a depth reaching the delay and records the demand of a stage never set. */
+    void SettleDepth() noexcept;
     /** count interpolated samples with no position reaching the ring's end. */
     void RunUnwrapped (const double* input, double* out, int count, int tapA, int tapB) noexcept;
     /** RunUnwrapped's samples where both taps are at least count samples behind the write
@@ -160,5 +217,8 @@ private:
     int plainDelay = 100; // sampleDelay held inside the ring
     int requiredSize = 0;
     bool demandNoted = false; // requiredSize covers the present delay and depth
+    // The depth was checked against the delay since the setters last changed either (they
+    // are the only writers), and the demand is noted: the updates need not look again.
+    bool depthSettled = false;
 };
 } // namespace Verb

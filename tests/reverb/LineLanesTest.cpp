@@ -1,5 +1,6 @@
 #include "reverb/LineLanes.h"
 #include "ImpulseRender.h"
+#include "PinnedInstructionSet.h"
 #include "reverb/SpaceReverb.h"
 
 #include <gtest/gtest.h>
@@ -13,13 +14,6 @@ using vrb::SpaceReverb;
 namespace
 {
 constexpr double kRate = 48000.0; // Hz
-
-/** Pins one instruction set for the lifetime of the object, then returns to the best. */
-struct PinnedInstructionSet
-{
-    explicit PinnedInstructionSet (int64_t target) { Verb::LineLanes::UseInstructionSet (target); }
-    ~PinnedInstructionSet() { Verb::LineLanes::UseInstructionSet (0); }
-};
 
 std::vector<double> noise (size_t length, unsigned seed)
 {
@@ -44,7 +38,7 @@ using ChannelSetup = void (*) (Verb::ReverbChannel&);
 void expectLanesMatchLineByLine (const SpaceReverb::Config& config, const std::vector<int>& blockLengths,
                                  ChannelSetup setup = nullptr, Verb::LineLanes* sharedRunner = nullptr)
 {
-    for (const auto target : Verb::LineLanes::AvailableInstructionSets())
+    for (const auto target : Verb::InstructionSet::Available())
     {
         PinnedInstructionSet pinned (target);
         SpaceReverb lanes, reference;
@@ -76,7 +70,7 @@ void expectLanesMatchLineByLine (const SpaceReverb::Config& config, const std::v
             for (int m = 0; m < count; ++m)
                 ASSERT_TRUE (
                     sameBits (laneChannel.lines[size_t (m)].output, referenceChannel.lines[size_t (m)].output, n))
-                    << Verb::LineLanes::InstructionSetName() << ", round " << round << ", line " << m;
+                    << Verb::InstructionSet::Name() << ", round " << round << ", line " << m;
         }
         for (int m = 0; m < count; ++m)
         {
@@ -180,7 +174,7 @@ TEST (LineLanes, RefusesLinesOfAnotherShape)
 // golden fixtures pin the result on the best one).
 TEST (LineLanes, ImpulseResponsesAgreeAcrossInstructionSets)
 {
-    const auto targets = Verb::LineLanes::AvailableInstructionSets();
+    const auto targets = Verb::InstructionSet::Available();
     for (const auto& space : reverb_fixture::spaces())
     {
         std::vector<reverb_fixture::Response> responses;
