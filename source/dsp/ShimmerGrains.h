@@ -1,5 +1,7 @@
 #pragma once
 
+#include "CatmullRom.h"
+
 namespace selmo
 {
 /** The save echo's pitch shifter, worked out for a run of samples ahead of the audio loop:
@@ -56,7 +58,7 @@ private:
     int index[kNumGrains][kMaxRun] {};
     float fraction[kNumGrains][kMaxRun] {};
     float window[kNumGrains][kMaxRun] {};
-    float neighboursL[4][kMaxRun] {}, neighboursR[4][kMaxRun] {};
+    catmull_rom::Quad quadsL[kMaxRun] {}, quadsR[kMaxRun] {};
     float grainLeft[kNumGrains][kMaxRun] {};
     float grainRight[kNumGrains][kMaxRun] {};
     float mixedLeft[kMaxRun] {};
