@@ -137,14 +137,7 @@ public:
         if (count <= 0)
             return 0;
         readHead (count);
-        for (int j = 0; j < count; ++j)
-        {
-            glides.level[j] = v.level;
-            glides.feedback[j] = v.feedback;
-            glides.lowPassCoef[j] = v.lowPassCoef;
-            glides.highPassCoef[j] = v.highPassCoef;
-            glides.crossFeedAmount[j] = v.crossFeedAmount;
-        }
+        holdGlides (count);
         finishRun (left, right, sendLeft, sendRight, count);
         return count;
     }
@@ -261,15 +254,8 @@ public:
     int planSteadyRun (int count, bool& shimmer) noexcept
     {
         shimmer = isShimmering (v);
-        for (int j = 0; j < count; ++j)
-        {
-            glides.level[j] = v.level;
-            glides.feedback[j] = v.feedback;
-            glides.lowPassCoef[j] = v.lowPassCoef;
-            glides.highPassCoef[j] = v.highPassCoef;
-            glides.crossFeedAmount[j] = v.crossFeedAmount;
-            fades[j] = v.crossfade;
-        }
+        holdGlides (count);
+        std::fill (fades, fades + count, v.crossfade);
         float phase = v.grainPhase;
         for (int j = 0; j < count; ++j)
         {
@@ -279,6 +265,19 @@ public:
         }
         v.grainPhase = phase;
         return count;
+    }
+
+    /** The smoothed values as they stand, for every sample of a run. */
+    void holdGlides (int count) noexcept
+    {
+        for (int j = 0; j < count; ++j)
+        {
+            glides.level[j] = v.level;
+            glides.feedback[j] = v.feedback;
+            glides.lowPassCoef[j] = v.lowPassCoef;
+            glides.highPassCoef[j] = v.highPassCoef;
+            glides.crossFeedAmount[j] = v.crossFeedAmount;
+        }
     }
 
     /** True when a flying sample's smoothStep() would leave every value as it is, with no
