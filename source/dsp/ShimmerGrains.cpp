@@ -143,18 +143,24 @@ void ShimmerGrains::mix (const float* phases, int count, float grainLength, floa
     for (int k = 0; k < kNumGrains; ++k)
         readGrain (k, count, ringL, ringR, size);
 
-    // Summed in grain order, from zero, as one sample on its own would be.
+    mixChannel (grainLeft, count, mixedLeft);
+    mixChannel (grainRight, count, mixedRight);
+}
+
+void ShimmerGrains::mixChannel (const float (&grains)[kNumGrains][kMaxRun], int count, float* out) const noexcept
+{
+    // Summed in grain order, from zero, as one sample on its own would be. One channel at a
+    // time, and the quotient taken whether it is kept or not, so the run goes side by side.
     for (int j = 0; j < count; ++j)
     {
-        float sumL = 0.0f, sumR = 0.0f, weights = 0.0f;
+        float sum = 0.0f, weights = 0.0f;
         for (int k = 0; k < kNumGrains; ++k)
         {
-            sumL += window[k][j] * grainLeft[k][j];
-            sumR += window[k][j] * grainRight[k][j];
+            sum += window[k][j] * grains[k][j];
             weights += window[k][j];
         }
-        mixedLeft[j] = weights > kMinWindowSum ? sumL / weights : 0.0f;
-        mixedRight[j] = weights > kMinWindowSum ? sumR / weights : 0.0f;
+        const float mixed = sum / weights;
+        out[j] = weights > kMinWindowSum ? mixed : 0.0f;
     }
 }
 } // namespace selmo

@@ -53,6 +53,7 @@ private:
                       int size) noexcept;
     void placeTaps (int k, const float* delays, const int* writes, int count, int size) noexcept;
     void readGrain (int k, int count, const float* ringL, const float* ringR, int size) noexcept;
+    void mixChannel (const float (&grains)[kNumGrains][kMaxRun], int count, float* out) const noexcept;
 
     // Grain by grain, sample by sample, so the loops over samples run on contiguous data.
     int index[kNumGrains][kMaxRun] {};
