@@ -4,6 +4,14 @@
 // The motion engine's own steps: launch, flight clock, the cycle's dice, the
 // motion pass (position, envelope, pan, sweeping filter) and its display values.
 
+// The motion pass runs one sample body from several loops, each specialised by constant
+// flags; kept inline in every one of them, so that the flags fold away.
+#if defined(__GNUC__)
+#define SELMO_ALWAYS_INLINE __attribute__ ((always_inline))
+#else
+#define SELMO_ALWAYS_INLINE
+#endif
+
 namespace
 {
 constexpr float kLoopDipLeadSeconds = 0.006f; // the loop dip starts this long before a drawn curve wraps
@@ -155,6 +163,18 @@ float SelmoProcessor::nextMovePosition (bool followsDrawnCurve, bool positionRea
     return position;
 }
 
+float SelmoProcessor::nextHeldPosition (bool positionRead) noexcept
+{
+    // nextMovePosition() while the envelope rests open and no drawn curve is followed.
+    float position = kUnreadPosition;
+    if (positionRead)
+        position = lfo.advance (false);
+    else
+        lfo.step();
+    prevLoopPhase = (float) lfo.getPhase();
+    return position;
+}
+
 void SelmoProcessor::runLoopPointDip (double increment, float phase) noexcept
 {
     using Env = selmo::MotionEnvelope;
@@ -211,17 +231,20 @@ bool SelmoProcessor::runMotionPass (const juce::AudioBuffer<float>& buffer, cons
         std::copy_n (tickVelocityBuffer.data() + start, count, velocities);
 
         // One sample; only a control tick (`tick`) evaluates the flight and sets the pan and cutoff.
-        const auto runSample = [&] (int j, bool tick, bool positionRead) noexcept
+        // `held`: a Move-mode sample away from any loop dip while the envelope rests open, whose
+        // level and state therefore stay as they are.
+        const auto runSample = [&] (int j, bool tick, bool positionRead, bool held) noexcept SELMO_ALWAYS_INLINE
         {
             if (tick)
                 velocities[j] = kVelocityUnknown;
-            const float t = kickMode ? nextKickPosition() : nextMovePosition (followsCurve, positionRead);
-            const float level = motionEnvelope.step();
+            const float t = held ? nextHeldPosition (positionRead)
+                                 : (kickMode ? nextKickPosition() : nextMovePosition (followsCurve, positionRead));
+            const float level = held ? motionEnvelope.getLevel() : motionEnvelope.step();
             levels[j] = level;
 
             float l = inL[start + j];
             float r = inR[start + j];
-            if (motionEnvelope.isIdle())
+            if (! held && motionEnvelope.isIdle())
             {
                 positions[j] = -1.0f;
             }
@@ -252,24 +275,32 @@ bool SelmoProcessor::runMotionPass (const juce::AudioBuffer<float>& buffer, cons
             stepControlCounter (controlCounter);
         };
 
+        const auto runBetween = [&] (int j, int between, bool positionRead, bool held) noexcept
+        {
+            if (positionRead)
+                for (int k = j; k < j + between; ++k)
+                    runSample (k, false, true, held);
+            else
+                for (int k = j; k < j + between; ++k)
+                    runSample (k, false, false, held);
+        };
+
         for (int j = 0; j < count;)
         {
             // A control tick and the block's last sample read the position: one at a time.
             if (controlCounter == 0 || start + j == numSamples - 1)
             {
-                runSample (j, controlCounter == 0, true);
+                runSample (j, controlCounter == 0, true, false);
                 ++j;
                 continue;
             }
             // The samples up to the next of them: nothing there calls out unless every position is read.
             const int between =
                 std::min ({ count - j, selmo::kControlInterval - controlCounter, numSamples - 1 - (start + j) });
-            if (everyPositionRead)
-                for (int k = j; k < j + between; ++k)
-                    runSample (k, false, true);
+            if (! kickMode && ! followsCurve && motionEnvelope.restsInHold())
+                runBetween (j, between, everyPositionRead, true);
             else
-                for (int k = j; k < j + between; ++k)
-                    runSample (k, false, false);
+                runBetween (j, between, everyPositionRead, false);
             j += between;
         }
 
