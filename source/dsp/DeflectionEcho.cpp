@@ -126,20 +126,7 @@ public:
         crossfade and no shimmer running. */
     bool isSettled (const float* positions, int numSamples) const noexcept
     {
-        const auto stays = [this] (float value, float target)
-        { return std::equal_to<float>() (value + c * (target - value), value); };
-        if (! (v.crossfade >= 1.0f) || std::abs (v.pitchRatio - 1.0f) > kShimmerOn)
-            return false;
-        if (! (v.level > kSilent || levelTarget > kSilent))
-            return false;
-        if (! (stays (v.level, levelTarget) && stays (v.feedback, feedbackTarget)
-               && stays (v.lowPassCoef, lowPassTarget) && stays (v.highPassCoef, highPassTarget)
-               && stays (v.crossFeedAmount, crossFeedTarget) && stays (v.pitchRatio, pitchRatioTarget)))
-            return false;
-        for (int i = 0; i < numSamples; ++i)
-            if (! (positions[i] >= 0.0f))
-                return false;
-        return true;
+        return ! isShimmering (v) && glidesStay() && allFlying (positions, numSamples);
     }
 
     /** Up to `count` (≤ kMaxRun) samples of a settled block, the head's reads taken ahead;
@@ -150,14 +137,7 @@ public:
         if (count <= 0)
             return 0;
         readHead (count);
-        for (int j = 0; j < count; ++j)
-        {
-            glides.level[j] = v.level;
-            glides.feedback[j] = v.feedback;
-            glides.lowPassCoef[j] = v.lowPassCoef;
-            glides.highPassCoef[j] = v.highPassCoef;
-            glides.crossFeedAmount[j] = v.crossFeedAmount;
-        }
+        holdGlides (count);
         finishRun (left, right, sendLeft, sendRight, count);
         return count;
     }
@@ -232,6 +212,9 @@ public:
         the audio will need; returns how many. */
     int planRun (const float* positions, int count, bool& shimmer) noexcept
     {
+        if (glidesStay() && allFlying (positions, count))
+            return planSteadyRun (count, shimmer);
+
         Voice ahead = v;
         int run = 0;
         for (; run < count; ++run)
@@ -264,6 +247,60 @@ public:
             v.grainPhase = ahead.grainPhase;
         }
         return run;
+    }
+
+    /** planRun() for a run that flies throughout while every smoothed value stays where its
+        step leaves it: only the grain phase moves. */
+    int planSteadyRun (int count, bool& shimmer) noexcept
+    {
+        shimmer = isShimmering (v);
+        holdGlides (count);
+        std::fill (fades, fades + count, v.crossfade);
+        float phase = v.grainPhase;
+        for (int j = 0; j < count; ++j)
+        {
+            phases[j] = phase;
+            if (shimmer)
+                phase = ShimmerGrains::advancePhase (phase, v.pitchRatio, grainLength);
+        }
+        v.grainPhase = phase;
+        return count;
+    }
+
+    /** The smoothed values as they stand, for every sample of a run. */
+    void holdGlides (int count) noexcept
+    {
+        for (int j = 0; j < count; ++j)
+        {
+            glides.level[j] = v.level;
+            glides.feedback[j] = v.feedback;
+            glides.lowPassCoef[j] = v.lowPassCoef;
+            glides.highPassCoef[j] = v.highPassCoef;
+            glides.crossFeedAmount[j] = v.crossFeedAmount;
+        }
+    }
+
+    /** True when a flying sample's smoothStep() would leave every value as it is, with no
+        crossfade running and the echo not silent. */
+    bool glidesStay() const noexcept
+    {
+        const auto stays = [this] (float value, float target)
+        { return std::equal_to<float>() (value + c * (target - value), value); };
+        if (! (v.crossfade >= 1.0f))
+            return false;
+        if (! (v.level > kSilent || levelTarget > kSilent))
+            return false;
+        return stays (v.level, levelTarget) && stays (v.feedback, feedbackTarget)
+               && stays (v.lowPassCoef, lowPassTarget) && stays (v.highPassCoef, highPassTarget)
+               && stays (v.crossFeedAmount, crossFeedTarget) && stays (v.pitchRatio, pitchRatioTarget);
+    }
+
+    static bool allFlying (const float* positions, int count) noexcept
+    {
+        for (int i = 0; i < count; ++i)
+            if (! (positions[i] >= 0.0f))
+                return false;
+        return true;
     }
 
     /** One frame at flight position t (−1 when idle): the echo added in place, its sends returned. */

@@ -15,6 +15,7 @@ namespace
     // limit just the same, and a cap this low lets it recover within half a second
     // instead of waiting for an astronomically large average to decay.
     constexpr double kMaxPower = 1.0e4;
+    constexpr int kRun = 64; // samples whose powers and gains are worked out together
 
     double framePower (float left, float right) noexcept
     {
@@ -44,20 +45,36 @@ void LoudnessCompensation::measureInputPower (const float* left, const float* ri
 
 void LoudnessCompensation::apply (float* left, float* right, const float* inputPower, int numSamples) noexcept
 {
+    // The output powers over a run first and the gains applied over it last, side by side;
+    // only the smoothing between them goes sample by sample.
     double gain = loudnessGain;
-    for (int i = 0; i < numSamples; ++i)
+    for (int start = 0; start < numSamples; start += kRun)
     {
-        smoothedInputPower += powerSmoothing * ((double) inputPower[i] - smoothedInputPower);
-        const double outputPower = std::min (framePower (left[i], right[i]), kMaxPower);
-        smoothedOutputPower += powerSmoothing * (outputPower - smoothedOutputPower);
+        const int count = std::min (kRun, numSamples - start);
+        float* const runLeft = left + start;
+        float* const runRight = right + start;
+        double outputPower[kRun], gains[kRun];
+        for (int j = 0; j < count; ++j)
+            outputPower[j] = std::min (framePower (runLeft[j], runRight[j]), kMaxPower);
 
-        double target = 1.0;
-        if (smoothedInputPower > kSilentPower && smoothedOutputPower > kSilentPower)
-            target = std::clamp (std::sqrt (smoothedInputPower / smoothedOutputPower), kMinGain, kMaxGain);
+        for (int j = 0; j < count; ++j)
+        {
+            smoothedInputPower += powerSmoothing * ((double) inputPower[start + j] - smoothedInputPower);
+            smoothedOutputPower += powerSmoothing * (outputPower[j] - smoothedOutputPower);
 
-        gain += gainSmoothing * (target - gain);
-        left[i] = (float) (left[i] * gain);
-        right[i] = (float) (right[i] * gain);
+            double target = 1.0;
+            if (smoothedInputPower > kSilentPower && smoothedOutputPower > kSilentPower)
+                target = std::clamp (std::sqrt (smoothedInputPower / smoothedOutputPower), kMinGain, kMaxGain);
+
+            gain += gainSmoothing * (target - gain);
+            gains[j] = gain;
+        }
+
+        for (int j = 0; j < count; ++j)
+        {
+            runLeft[j] = (float) (runLeft[j] * gains[j]);
+            runRight[j] = (float) (runRight[j] * gains[j]);
+        }
     }
     loudnessGain = (float) gain;
 

@@ -64,13 +64,70 @@ void MicroDoppler::updateTarget (float velocity, float depth) noexcept
 void MicroDoppler::process (const float* inLeft, const float* inRight, float* outLeft, float* outRight,
                             int numSamples) noexcept
 {
+    for (int done = 0; done < numSamples;)
+    {
+        // A run ends where the write position wraps, so its writes lie in one stretch of the ring.
+        const int count = std::min ({ numSamples - done, kMaxRun, size - writeIndex });
+        if (! processRun (inLeft + done, inRight + done, outLeft + done, outRight + done, count))
+            processSamples (inLeft + done, inRight + done, outLeft + done, outRight + done, count);
+        done += count;
+    }
+}
+
+bool MicroDoppler::processRun (const float* inLeft, const float* inRight, float* outLeft, float* outRight,
+                               int count) noexcept
+{
+    // The head glides sample by sample; everything after it runs over the whole run at once.
+    const Head h = head();
+    float delays[kMaxRun];
+    float delay = currentDelay;
+    for (int j = 0; j < count; ++j)
+        delays[j] = delay = h.glide (delay);
+
+    const int first = writeIndex;
+    int indices[kMaxRun];
+    float fractions[kMaxRun];
+    for (int j = 0; j < count; ++j)
+    {
+        const float readPos = h.readPosition (first + j, delays[j]);
+        indices[j] = (int) readPos;
+        fractions[j] = readPos - (float) indices[j];
+    }
+
+    // The reads are taken before the run is written, so none may reach what the run writes;
+    // a head that close, or reads that wrap round the ring, go one sample at a time.
+    if (! (catmull_rom::readsStayInside (indices, count, size) && readsMissStretch (indices, count, first, count)))
+        return false;
+
+    catmull_rom::Quad quadsL[kMaxRun], quadsR[kMaxRun];
+    catmull_rom::gatherInside (ringL.data(), indices, count, quadsL);
+    catmull_rom::gatherInside (ringR.data(), indices, count, quadsR);
+    std::copy (inLeft, inLeft + count, ringL.data() + first);
+    std::copy (inRight, inRight + count, ringR.data() + first);
+    catmull_rom::cubicRun (quadsL, fractions, count, outLeft);
+    catmull_rom::cubicRun (quadsR, fractions, count, outRight);
+
+    currentDelay = delay;
+    writeIndex = first + count < size ? first + count : 0;
+    return true;
+}
+
+bool MicroDoppler::readsMissStretch (const int* indices, int count, int start, int length) noexcept
+{
+    int reaching = 0;
+    for (int j = 0; j < count; ++j)
+        reaching += indices[j] + 2 < start || indices[j] - 1 >= start + length ? 0 : 1;
+    return reaching == 0;
+}
+
+void MicroDoppler::processSamples (const float* inLeft, const float* inRight, float* outLeft, float* outRight,
+                                   int numSamples) noexcept
+{
     // Locals rather than members: the ring writes could otherwise alias any of them.
     float* const left = ringL.data();
     float* const right = ringR.data();
     const int length = size;
-    const float ringEnd = (float) length;
-    const float maxDelay = (float) (length - 1);
-    const float target = targetDelay, smoothing = delaySmoothing;
+    const Head h = head();
     float delay = currentDelay;
     int write = writeIndex;
 
@@ -79,17 +136,8 @@ void MicroDoppler::process (const float* inLeft, const float* inRight, float* ou
         left[write] = inLeft[i];
         right[write] = inRight[i];
 
-        // Both channels glide on the same head, so one delay and one read position serve both.
-        delay += smoothing * (target - delay);
-        // Written so that a NaN lands on the shortest delay instead of passing the clamp.
-        delay = delay >= 1.0f ? std::min (delay, maxDelay) : 1.0f;
-
-        float readPos = (float) write - delay;
-        if (readPos < 0.0f)
-            readPos += ringEnd;
-        // A position outside the ring, a NaN among them, reads at its start rather than outside it.
-        if (! (readPos >= 0.0f && readPos < ringEnd))
-            readPos = 0.0f;
+        delay = h.glide (delay);
+        const float readPos = h.readPosition (write, delay);
         const int n = (int) readPos; // inside the ring, so no wrap is needed
         const float f = readPos - (float) n;
         outLeft[i] = catmullRom (left, length, n, f);

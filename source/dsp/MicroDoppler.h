@@ -2,6 +2,7 @@
 
 #include "CatmullRom.h"
 
+#include <algorithm>
 #include <vector>
 
 namespace selmo
@@ -25,8 +26,9 @@ public:
         (which may be the inputs). The head target holds for the run. */
     void process (const float* inLeft, const float* inRight, float* outLeft, float* outRight, int numSamples) noexcept;
 
-    /** Writes one frame and replaces it by the delayed, interpolated frame. */
-    void processSample (float& left, float& right) noexcept { process (&left, &right, &left, &right, 1); }
+    /** Writes one frame and replaces it by the delayed, interpolated frame: process() one
+        sample at a time, each read taken right after its write. */
+    void processSample (float& left, float& right) noexcept { processSamples (&left, &right, &left, &right, 1); }
 
     int getCentreDelaySamples() const noexcept { return (int) centreDelay; }
     int getSize() const noexcept { return size; }
@@ -39,6 +41,46 @@ public:
     }
 
 private:
+    /** Longest run worked out at once, samples. */
+    static constexpr int kMaxRun = 32;
+
+    /** A run whose writes do not wrap: false, with nothing changed, when its reads cannot be taken ahead. */
+    bool processRun (const float* inLeft, const float* inRight, float* outLeft, float* outRight, int count) noexcept;
+    /** One sample after another, reading each right after its write. */
+    void processSamples (const float* inLeft, const float* inRight, float* outLeft, float* outRight,
+                         int numSamples) noexcept;
+    /** True when no read of a run touches the ring samples start .. start + length − 1. */
+    static bool readsMissStretch (const int* indices, int count, int start, int length) noexcept;
+
+    /** The head's settings for a run, as locals: the ring writes could otherwise alias the members. */
+    struct Head
+    {
+        float target, smoothing, maxDelay, ringEnd;
+
+        /** The head one sample on. Both channels glide on the same head, so one delay and one
+            read position serve both. */
+        float glide (float delay) const noexcept
+        {
+            delay += smoothing * (target - delay);
+            // Written so that a NaN lands on the shortest delay instead of passing the clamp.
+            return delay >= 1.0f ? std::min (delay, maxDelay) : 1.0f;
+        }
+
+        /** Where a head `delay` samples behind `write` reads, inside the ring. */
+        float readPosition (int write, float delay) const noexcept
+        {
+            float readPos = (float) write - delay;
+            if (readPos < 0.0f)
+                readPos += ringEnd;
+            // A position outside the ring, a NaN among them, reads at its start rather than outside it.
+            if (! (readPos >= 0.0f && readPos < ringEnd))
+                readPos = 0.0f;
+            return readPos;
+        }
+    };
+
+    Head head() const noexcept { return { targetDelay, delaySmoothing, (float) (size - 1), (float) size }; }
+
     double sampleRate = 44100.0;
     int size = 1764; // 40 ms at 44.1 kHz
     std::vector<float> ringL, ringR;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <functional>
+
 #include <cmath>
 
 namespace selmo
@@ -55,6 +57,10 @@ public:
     bool isIdle() const noexcept { return state == Idle && level < kIdleLevel; }
 
     State getState() const noexcept { return state; }
+
+    /** True while the envelope holds open at its target, where step() changes nothing and
+        setState (Hold) changes nothing either. */
+    bool restsInHold() const noexcept { return state == Hold && std::equal_to<float>() (level, targetOf (Hold)); }
     float getLevel() const noexcept { return level; }
     int getAttackSamples() const noexcept { return attackSamples; }
     int getReleaseSamples() const noexcept { return releaseSamples; }

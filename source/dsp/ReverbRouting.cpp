@@ -14,6 +14,7 @@ namespace
     constexpr float kBurstLevel = 0.8f; // return level of the gated burst
     constexpr float kSpaceLevel = 0.6f; // return level of the space reverb
     constexpr float kBound = 2.0f;
+    constexpr int kReturnRun = 64; // samples whose return amounts are worked out ahead
 
     float onePole (double seconds, double sampleRate) noexcept
     {
@@ -84,18 +85,20 @@ void ReverbRouting::ensureBlockSize (int numSamples)
         v->assign ((size_t) numSamples, 0.0f);
 }
 
-void ReverbRouting::addReturn (float* left, float* right, const float* returnL, const float* returnR, int i,
-                               float amount, float width) noexcept
+void ReverbRouting::addReturns (float* __restrict left, float* __restrict right, const float* __restrict returnL,
+                                const float* __restrict returnR, const float* __restrict amounts, int count,
+                                float width) noexcept
 {
-    const float mid = 0.5f * (returnL[i] + returnR[i]);
-    const float side = 0.5f * (returnL[i] - returnR[i]) * width;
-    const float l = left[i] + amount * (mid + side);
-    const float r = right[i] + amount * (mid - side);
-    // A broken return must not replace a good output sample.
-    if (std::isfinite (l))
-        left[i] = std::clamp (l, -kBound, kBound);
-    if (std::isfinite (r))
-        right[i] = std::clamp (r, -kBound, kBound);
+    for (int i = 0; i < count; ++i)
+    {
+        const float mid = 0.5f * (returnL[i] + returnR[i]);
+        const float side = 0.5f * (returnL[i] - returnR[i]) * width;
+        const float l = left[i] + amounts[i] * (mid + side);
+        const float r = right[i] + amounts[i] * (mid - side);
+        // A broken return must not replace a good output sample.
+        left[i] = std::isfinite (l) ? std::clamp (l, -kBound, kBound) : left[i];
+        right[i] = std::isfinite (r) ? std::clamp (r, -kBound, kBound) : right[i];
+    }
 }
 
 void ReverbRouting::process (float* left, float* right, int n, const BlockSettings& s) noexcept
@@ -121,21 +124,27 @@ void ReverbRouting::processBurst (float* left, float* right, int n, const BlockS
     const float fadeTarget = active ? 1.0f : 0.0f;
     burstReverb.processWet (inL, inR, burstReturnL.data(), burstReturnR.data(), n);
 
-    for (int i = 0; i < n; ++i)
+    // The gate and the fade go sample by sample, a run ahead; the return is then mixed over the run.
+    for (int start = 0; start < n; start += kReturnRun)
     {
-        const float peak =
-            active ? std::max (std::abs (reverbSendL[(size_t) i]), std::abs (reverbSendR[(size_t) i])) : 0.0f;
-        if (peak > gateThreshold)
-            gateHold = gateHoldSamples;
-        const float gate = gateHold > 0 ? 1.0f : 0.0f;
-        if (gateHold > 0)
-            --gateHold;
-        gateEnvelope += (gate - gateEnvelope) * (gate > gateEnvelope ? gateAttack : gateRelease);
-        burstFade += (fadeTarget - burstFade) * reverbFadeSmoothing;
-
+        const int count = std::min (kReturnRun, n - start);
+        float amounts[kReturnRun];
+        for (int j = 0; j < count; ++j)
+        {
+            const auto i = (size_t) (start + j);
+            const float peak = active ? std::max (std::abs (reverbSendL[i]), std::abs (reverbSendR[i])) : 0.0f;
+            if (peak > gateThreshold)
+                gateHold = gateHoldSamples;
+            const float gate = gateHold > 0 ? 1.0f : 0.0f;
+            if (gateHold > 0)
+                --gateHold;
+            gateEnvelope += (gate - gateEnvelope) * (gate > gateEnvelope ? gateAttack : gateRelease);
+            burstFade += (fadeTarget - burstFade) * reverbFadeSmoothing;
+            amounts[j] = kBurstLevel * s.mix * burstFade * gateEnvelope;
+        }
         if (s.mix > 0.0f)
-            addReturn (left, right, burstReturnL.data(), burstReturnR.data(), i,
-                       kBurstLevel * s.mix * burstFade * gateEnvelope, s.width);
+            addReturns (left + start, right + start, burstReturnL.data() + start, burstReturnR.data() + start, amounts,
+                        count, s.width);
     }
 
     if (! active && burstFade < kDormant)
@@ -181,13 +190,22 @@ void ReverbRouting::processSpace (float* left, float* right, int n, const BlockS
     const float fadeTarget = active ? 1.0f : 0.0f;
     spaceReverb.processWet (inL, inR, spaceReturnL.data(), spaceReturnR.data(), n);
 
-    for (int i = 0; i < n; ++i)
+    // The fade goes sample by sample, a run ahead; the return is then mixed over the run.
+    float fade = spaceFade;
+    for (int start = 0; start < n; start += kReturnRun)
     {
-        spaceFade += (fadeTarget - spaceFade) * reverbFadeSmoothing;
+        const int count = std::min (kReturnRun, n - start);
+        float amounts[kReturnRun];
+        for (int j = 0; j < count; ++j)
+        {
+            fade += (fadeTarget - fade) * reverbFadeSmoothing;
+            amounts[j] = kSpaceLevel * s.mix * fade;
+        }
         if (s.mix > 0.0f)
-            addReturn (left, right, spaceReturnL.data(), spaceReturnR.data(), i, kSpaceLevel * s.mix * spaceFade,
-                       s.width);
+            addReturns (left + start, right + start, spaceReturnL.data() + start, spaceReturnR.data() + start, amounts,
+                        count, s.width);
     }
+    spaceFade = fade;
 
     if (! active && spaceFade < kDormant)
         spaceReverb.clearBuffers();

@@ -58,8 +58,9 @@ private:
     void configureSpace (int space) noexcept;
     void processBurst (float* left, float* right, int n, const BlockSettings& s) noexcept;
     void processSpace (float* left, float* right, int n, const BlockSettings& s) noexcept;
-    static void addReturn (float* left, float* right, const float* returnL, const float* returnR, int i, float amount,
-                           float width) noexcept;
+    /** Mixes a run of a reverb's return into the output at an amount per sample. */
+    static void addReturns (float* left, float* right, const float* returnL, const float* returnR, const float* amounts,
+                            int count, float width) noexcept;
 
     std::vector<float> reverbSendL, reverbSendR, spaceReturnL, spaceReturnR;
     float spaceFade = 0.0f;

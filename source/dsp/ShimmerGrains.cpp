@@ -1,5 +1,4 @@
 #include "ShimmerGrains.h"
-#include "CatmullRom.h"
 
 #include <cmath>
 
@@ -9,9 +8,6 @@ namespace
 {
     constexpr float kTwoPi = 6.28318530718f;
     constexpr float kMinWindowSum = 1.0e-6f; // below this the grains are all faded out
-
-    using catmull_rom::cubic;
-    using catmull_rom::Neighbours;
 } // namespace
 
 ShimmerGrains::Tap ShimmerGrains::tapAt (float delay, int writeIndex, int size) noexcept
@@ -125,22 +121,19 @@ void ShimmerGrains::placeTaps (int k, const float* delays, const int* writes, in
 
 void ShimmerGrains::readGrain (int k, int count, const float* ringL, const float* ringR, int size) noexcept
 {
-    // Both channels read the same ring positions.
-    for (int j = 0; j < count; ++j)
+    // Both channels read the same ring positions; away from the ring's ends, four in a row.
+    if (catmull_rom::readsStayInside (index[k], count, size))
     {
-        const Neighbours n (index[k][j], size);
-        for (int i = 0; i < 4; ++i)
-        {
-            neighboursL[i][j] = ringL[n.at[i]];
-            neighboursR[i][j] = ringR[n.at[i]];
-        }
+        catmull_rom::gatherInside (ringL, index[k], count, quadsL);
+        catmull_rom::gatherInside (ringR, index[k], count, quadsR);
     }
-    for (int j = 0; j < count; ++j)
-        grainLeft[k][j] =
-            cubic (neighboursL[0][j], neighboursL[1][j], neighboursL[2][j], neighboursL[3][j], fraction[k][j]);
-    for (int j = 0; j < count; ++j)
-        grainRight[k][j] =
-            cubic (neighboursR[0][j], neighboursR[1][j], neighboursR[2][j], neighboursR[3][j], fraction[k][j]);
+    else
+    {
+        catmull_rom::gatherAround (ringL, size, index[k], count, quadsL);
+        catmull_rom::gatherAround (ringR, size, index[k], count, quadsR);
+    }
+    catmull_rom::cubicRun (quadsL, fraction[k], count, grainLeft[k]);
+    catmull_rom::cubicRun (quadsR, fraction[k], count, grainRight[k]);
 }
 
 void ShimmerGrains::mix (const float* phases, int count, float grainLength, float headDelay, int writeIndex,
@@ -150,18 +143,24 @@ void ShimmerGrains::mix (const float* phases, int count, float grainLength, floa
     for (int k = 0; k < kNumGrains; ++k)
         readGrain (k, count, ringL, ringR, size);
 
-    // Summed in grain order, from zero, as one sample on its own would be.
+    mixChannel (grainLeft, count, mixedLeft);
+    mixChannel (grainRight, count, mixedRight);
+}
+
+void ShimmerGrains::mixChannel (const float (&grains)[kNumGrains][kMaxRun], int count, float* out) const noexcept
+{
+    // Summed in grain order, from zero, as one sample on its own would be. One channel at a
+    // time, and the quotient taken whether it is kept or not, so the run goes side by side.
     for (int j = 0; j < count; ++j)
     {
-        float sumL = 0.0f, sumR = 0.0f, weights = 0.0f;
+        float sum = 0.0f, weights = 0.0f;
         for (int k = 0; k < kNumGrains; ++k)
         {
-            sumL += window[k][j] * grainLeft[k][j];
-            sumR += window[k][j] * grainRight[k][j];
+            sum += window[k][j] * grains[k][j];
             weights += window[k][j];
         }
-        mixedLeft[j] = weights > kMinWindowSum ? sumL / weights : 0.0f;
-        mixedRight[j] = weights > kMinWindowSum ? sumR / weights : 0.0f;
+        const float mixed = sum / weights;
+        out[j] = weights > kMinWindowSum ? mixed : 0.0f;
     }
 }
 } // namespace selmo

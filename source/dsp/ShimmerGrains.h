@@ -1,5 +1,7 @@
 #pragma once
 
+#include "CatmullRom.h"
+
 namespace selmo
 {
 /** The save echo's pitch shifter, worked out for a run of samples ahead of the audio loop:
@@ -51,12 +53,13 @@ private:
                       int size) noexcept;
     void placeTaps (int k, const float* delays, const int* writes, int count, int size) noexcept;
     void readGrain (int k, int count, const float* ringL, const float* ringR, int size) noexcept;
+    void mixChannel (const float (&grains)[kNumGrains][kMaxRun], int count, float* out) const noexcept;
 
     // Grain by grain, sample by sample, so the loops over samples run on contiguous data.
     int index[kNumGrains][kMaxRun] {};
     float fraction[kNumGrains][kMaxRun] {};
     float window[kNumGrains][kMaxRun] {};
-    float neighboursL[4][kMaxRun] {}, neighboursR[4][kMaxRun] {};
+    catmull_rom::Quad quadsL[kMaxRun] {}, quadsR[kMaxRun] {};
     float grainLeft[kNumGrains][kMaxRun] {};
     float grainRight[kNumGrains][kMaxRun] {};
     float mixedLeft[kMaxRun] {};

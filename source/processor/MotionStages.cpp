@@ -4,6 +4,14 @@
 // The motion engine's own steps: launch, flight clock, the cycle's dice, the
 // motion pass (position, envelope, pan, sweeping filter) and its display values.
 
+// The motion pass runs one sample body from several loops, each specialised by constant
+// flags; kept inline in every one of them, so that the flags fold away.
+#if defined(__GNUC__)
+#define SELMO_ALWAYS_INLINE __attribute__ ((always_inline))
+#else
+#define SELMO_ALWAYS_INLINE
+#endif
+
 namespace
 {
 constexpr float kLoopDipLeadSeconds = 0.006f; // the loop dip starts this long before a drawn curve wraps
@@ -12,6 +20,8 @@ constexpr float kPercent = 100.0f;
 constexpr float kUnreadPosition = 0.0f;
 // A control tick whose trajectory the motion pass did not evaluate.
 constexpr float kVelocityUnknown = std::numeric_limits<float>::quiet_NaN();
+// Samples of the motion pass whose results are collected before they go to the block's buffers.
+constexpr int kMotionChunk = 64;
 
 bool isOn (float raw) noexcept { return raw > 0.5f; }
 } // namespace
@@ -153,6 +163,18 @@ float SelmoProcessor::nextMovePosition (bool followsDrawnCurve, bool positionRea
     return position;
 }
 
+float SelmoProcessor::nextHeldPosition (bool positionRead) noexcept
+{
+    // nextMovePosition() while the envelope rests open and no drawn curve is followed.
+    float position = kUnreadPosition;
+    if (positionRead)
+        position = lfo.advance (false);
+    else
+        lfo.step();
+    prevLoopPhase = (float) lfo.getPhase();
+    return position;
+}
+
 void SelmoProcessor::runLoopPointDip (double increment, float phase) noexcept
 {
     using Env = selmo::MotionEnvelope;
@@ -195,48 +217,98 @@ bool SelmoProcessor::runMotionPass (const juce::AudioBuffer<float>& buffer, cons
     // dips, only the ticks and the last sample need the position itself.
     const bool everyPositionRead =
         kickMode || followsCurve || ! keeperTouch.canStayAtRest (selmo::KeeperTouch::levelFor (p.save, p.mix));
+    const bool panOn = panDepth > 0.0f, filterOn = filterDepth > 0.0f;
     bool anyActive = false;
 
-    for (int i = 0; i < numSamples; ++i)
+    // The block goes in chunks whose per-sample results collect in local arrays: a store into
+    // the block's buffers could alias the state of the clock, the envelope, the pan and the
+    // filter, which then could not stay in registers from one sample to the next.
+    float wetRunL[kMotionChunk], wetRunR[kMotionChunk], levels[kMotionChunk], positions[kMotionChunk];
+    float velocities[kMotionChunk];
+    for (int start = 0; start < numSamples; start += kMotionChunk)
     {
-        const bool positionRead = everyPositionRead || controlCounter == 0 || i == numSamples - 1;
-        if (controlCounter == 0)
-            tickVelocityBuffer[(size_t) i] = kVelocityUnknown;
-        const float t = kickMode ? nextKickPosition() : nextMovePosition (followsCurve, positionRead);
-        const float level = motionEnvelope.step();
-        envelopeBuffer[(size_t) i] = level;
+        const int count = std::min (kMotionChunk, numSamples - start);
+        std::copy_n (tickVelocityBuffer.data() + start, count, velocities);
 
-        float l = inL[i];
-        float r = inR[i];
-        if (motionEnvelope.isIdle())
+        // One sample; only a control tick (`tick`) evaluates the flight and sets the pan and cutoff.
+        // `held`: a Move-mode sample away from any loop dip while the envelope rests open, whose
+        // level and state therefore stay as they are.
+        const auto runSample = [&] (int j, bool tick, bool positionRead, bool held) noexcept SELMO_ALWAYS_INLINE
         {
-            positionBuffer[(size_t) i] = -1.0f;
-        }
-        else
-        {
-            positionBuffer[(size_t) i] = t;
-            anyActive = true;
+            if (tick)
+                velocities[j] = kVelocityUnknown;
+            const float t = held ? nextHeldPosition (positionRead)
+                                 : (kickMode ? nextKickPosition() : nextMovePosition (followsCurve, positionRead));
+            const float level = held ? motionEnvelope.getLevel() : motionEnvelope.step();
+            levels[j] = level;
 
-            if (controlCounter == 0 && (panDepth > 0.0f || filterDepth > 0.0f))
+            float l = inL[start + j];
+            float r = inR[start + j];
+            if (! held && motionEnvelope.isIdle())
             {
-                const auto point = trajectory.evaluate (t, flight.spin, flight.loft);
-                tickVelocityBuffer[(size_t) i] = point.v; // the Doppler's tick reads it again
-                if (panDepth > 0.0f)
-                    pan.setTarget (point.x, level, panDepth);
-                if (filterDepth > 0.0f)
-                    sweepFilter.filterTick (point.y, level, shapedFilterDepth);
+                positions[j] = -1.0f;
             }
-            if (panDepth > 0.0f)
-                pan.process (l, r);
-            if (filterDepth > 0.0f)
-                sweepFilter.process (l, r);
-            // Enormous finite input can overflow the pan; later stages only ever see finite samples.
-            l = selmo::finiteOrZero (l);
-            r = selmo::finiteOrZero (r);
+            else
+            {
+                positions[j] = t;
+                anyActive = true;
+
+                if (tick && (panOn || filterOn))
+                {
+                    const auto point = trajectory.evaluate (t, flight.spin, flight.loft);
+                    velocities[j] = point.v; // the Doppler's tick reads it again
+                    if (panOn)
+                        pan.setTarget (point.x, level, panDepth);
+                    if (filterOn)
+                        sweepFilter.filterTick (point.y, level, shapedFilterDepth);
+                }
+                if (panOn)
+                    pan.process (l, r);
+                if (filterOn)
+                    sweepFilter.process (l, r);
+                // Enormous finite input can overflow the pan; later stages only ever see finite samples.
+                l = selmo::finiteOrZero (l);
+                r = selmo::finiteOrZero (r);
+            }
+            wetRunL[j] = l;
+            wetRunR[j] = r;
+            stepControlCounter (controlCounter);
+        };
+
+        const auto runBetween = [&] (int j, int between, bool positionRead, bool held) noexcept
+        {
+            if (positionRead)
+                for (int k = j; k < j + between; ++k)
+                    runSample (k, false, true, held);
+            else
+                for (int k = j; k < j + between; ++k)
+                    runSample (k, false, false, held);
+        };
+
+        for (int j = 0; j < count;)
+        {
+            // A control tick and the block's last sample read the position: one at a time.
+            if (controlCounter == 0 || start + j == numSamples - 1)
+            {
+                runSample (j, controlCounter == 0, true, false);
+                ++j;
+                continue;
+            }
+            // The samples up to the next of them: nothing there calls out unless every position is read.
+            const int between =
+                std::min ({ count - j, selmo::kControlInterval - controlCounter, numSamples - 1 - (start + j) });
+            if (! kickMode && ! followsCurve && motionEnvelope.restsInHold())
+                runBetween (j, between, everyPositionRead, true);
+            else
+                runBetween (j, between, everyPositionRead, false);
+            j += between;
         }
-        wetL[i] = l;
-        wetR[i] = r;
-        stepControlCounter (controlCounter);
+
+        std::copy_n (velocities, count, tickVelocityBuffer.data() + start);
+        std::copy_n (levels, count, envelopeBuffer.data() + start);
+        std::copy_n (positions, count, positionBuffer.data() + start);
+        std::copy_n (wetRunL, count, wetL + start);
+        std::copy_n (wetRunR, count, wetR + start);
     }
     return anyActive;
 }

@@ -179,6 +179,19 @@ INSTANTIATE_TEST_SUITE_P (
                    0 },
         // Flights that end: the echo fades out, goes idle and comes back while shimmering.
         shimmerCase ("ShimmerWithIdleFlight", { 12.0f, -7.0f }, true),
+        // Settings that hold for the whole run, so the glides come to rest between flights
+        // that end inside a block.
+        EchoCase { "SteadyShimmerWithIdleFlight",
+                   48000.0,
+                   { 512 },
+                   { 4 },
+                   { 12.0f },
+                   { 400.0f },
+                   { 0.8f },
+                   1000,
+                   true,
+                   false,
+                   0 },
         // Long steady stretches (the settled block), widened, crossfades, Bounce's cross-feed, Wall.
         EchoCase { "SteadyKeepers",
                    48000.0,

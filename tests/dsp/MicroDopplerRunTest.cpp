@@ -1,0 +1,87 @@
+// The Doppler worked out a run at a time carries the same bits as one sample at a time,
+// wherever its head lies: far back, right behind the write position, at the ring's far end,
+// across the ring's wrap, and after a velocity that is not a number.
+#include "dsp/MicroDoppler.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <limits>
+#include <vector>
+
+namespace
+{
+using selmo::MicroDoppler;
+
+constexpr double kRate = 48000.0; // Hz
+constexpr int kTick = 16; // samples between head targets, as the engine sets them
+constexpr int kLength = 6000; // samples: the 40 ms ring wraps three times
+
+bool sameBits (float a, float b) { return std::memcmp (&a, &b, sizeof (float)) == 0; }
+
+struct HeadCase
+{
+    const char* name;
+    float velocity, depth;
+    int run; // samples handed over per call
+};
+
+void PrintTo (const HeadCase& c, std::ostream* os) { *os << c.name; }
+
+class DopplerRun : public ::testing::TestWithParam<HeadCase>
+{
+};
+
+TEST_P (DopplerRun, SoundsAsOneSampleAtATime)
+{
+    const auto& c = GetParam();
+    MicroDoppler byRun, bySample;
+    byRun.prepare (kRate);
+    bySample.prepare (kRate);
+
+    std::vector<float> left ((size_t) kLength), right ((size_t) kLength);
+    for (int i = 0; i < kLength; ++i)
+    {
+        left[(size_t) i] = std::sin (0.031f * (float) i) + 0.001f * (float) (i % 5);
+        right[(size_t) i] = -0.5f * std::sin (0.017f * (float) i);
+    }
+    std::vector<float> runLeft (left), runRight (right);
+
+    for (int start = 0; start < kLength; start += c.run)
+    {
+        // The head swings from the resting delay towards the case's and back, slowly enough to get there.
+        const int count = std::min (c.run, kLength - start);
+        if (start % kTick == 0)
+        {
+            const float swing = std::sin ((float) start / (200.0f * (float) kTick) * 6.2831853f);
+            const float velocity = std::isnan (c.velocity) ? c.velocity : c.velocity * swing;
+            byRun.updateTarget (velocity, c.depth);
+            bySample.updateTarget (velocity, c.depth);
+        }
+        // The outputs are the inputs, as in the engine.
+        byRun.process (runLeft.data() + start, runRight.data() + start, runLeft.data() + start, runRight.data() + start,
+                       count);
+        for (int i = start; i < start + count; ++i)
+            bySample.processSample (left[(size_t) i], right[(size_t) i]);
+    }
+
+    for (int i = 0; i < kLength; ++i)
+    {
+        ASSERT_TRUE (sameBits (runLeft[(size_t) i], left[(size_t) i]))
+            << "left at " << i << ": " << runLeft[(size_t) i] << " / " << left[(size_t) i];
+        ASSERT_TRUE (sameBits (runRight[(size_t) i], right[(size_t) i])) << "right at " << i;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P (
+    Heads, DopplerRun,
+    ::testing::Values (HeadCase { "Resting", 0.0f, 0.0f, kTick }, HeadCase { "Swinging", 1.0f, 1.0f, kTick },
+                       HeadCase { "OddRuns", 0.7f, 1.0f, 7 }, HeadCase { "LongRuns", 1.0f, 1.0f, 100 },
+                       // the head comes within a sample of the write position: reads reach the run's own writes
+                       HeadCase { "RightBehindTheWrite", 1.0f, 1.3f, kTick },
+                       // the head reaches the ring's far end: reads wrap round it
+                       HeadCase { "AtTheRingsEnd", 1.0e6f, 1.0f, kTick },
+                       HeadCase { "NotANumber", std::numeric_limits<float>::quiet_NaN(), 1.0f, kTick }),
+    [] (const ::testing::TestParamInfo<HeadCase>& run) { return std::string (run.param.name); });
+} // namespace
