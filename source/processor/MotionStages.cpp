@@ -5,8 +5,9 @@
 // motion pass (position, envelope, pan, sweeping filter) and its display values.
 
 // The motion pass runs one sample body from several loops, each specialised by constant
-// flags; kept inline in every one of them, so that the flags fold away.
-#if defined(__GNUC__)
+// flags; kept inline in every one of them, so that the flags fold away. GCC needs telling
+// (it otherwise calls the body out of line); Clang takes no attribute in this place.
+#if defined(__GNUC__) && ! defined(__clang__)
 #define SELMO_ALWAYS_INLINE __attribute__ ((always_inline))
 #else
 #define SELMO_ALWAYS_INLINE
