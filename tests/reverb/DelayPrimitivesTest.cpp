@@ -1,3 +1,4 @@
+#include "DiffuserFixtures.h"
 #include "reverb/AllpassDiffuser.h"
 #include "reverb/ModulatedAllpass.h"
 #include "reverb/ModulatedDelay.h"
@@ -25,18 +26,6 @@ std::vector<double> impulse (int length)
     std::vector<double> signal (static_cast<size_t> (length), 0.0);
     signal[0] = 1.0;
     return signal;
-}
-
-/** length samples of uniform noise in -0.5 .. 0.5 from a small generator that state carries on. */
-std::vector<double> noiseBlock (int length, uint32_t& state)
-{
-    std::vector<double> block (static_cast<size_t> (length));
-    for (auto& x : block)
-    {
-        state = state * 1664525u + 1013904223u;
-        x = static_cast<double> (state >> 8) / 16777216.0 - 0.5;
-    }
-    return block;
 }
 } // namespace
 
@@ -371,19 +360,7 @@ TEST_F (Primitives, DiffuserBlocksMatchSampleBySampleWhateverTheStagesDelays)
         SampleArena arena (2 * AllpassDiffuser::kStages * static_cast<size_t> (c.ring + kOut));
         AllpassDiffuser blocks (48000, arena, rings, kOut), samples (48000, arena, rings, kOut);
         for (auto* diffuser : { &blocks, &samples })
-        {
-            diffuser->SetStageCount (5);
-            diffuser->SetDelay (c.delay);
-            for (size_t k = 0; k < diffuser->stages.size(); ++k)
-            {
-                auto& stage = diffuser->stages[k];
-                stage.modulationEnabled = true;
-                stage.interpolationEnabled = true;
-                stage.feedback = 0.65;
-                stage.SetModAmount (c.depth);
-                stage.modRate = 0.002 + 0.0005 * static_cast<double> (k);
-            }
-        }
+            ModulatedStages { 5, c.delay, c.depth, 0.65, 0.0, 0.002, 0.0005 }.applyTo (*diffuser);
 
         uint32_t noise = 99;
         const int lengths[] = { 64, 3, 29, 64, 1, 50, 64, 64, 17, 64, 7, 9, 64 };

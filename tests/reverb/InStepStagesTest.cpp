@@ -1,3 +1,4 @@
+#include "DiffuserFixtures.h"
 #include "PinnedInstructionSet.h"
 #include "reverb/AllpassDiffuser.h"
 #include "reverb/SampleArena.h"
@@ -32,18 +33,6 @@ struct StagesCase
 void noTweak (AllpassDiffuser&) {}
 
 void PrintTo (const StagesCase& c, std::ostream* os) { *os << c.name; }
-
-/** length samples of uniform noise in -0.5 .. 0.5, carried on by state. */
-std::vector<double> noiseBlock (int length, uint32_t& state)
-{
-    std::vector<double> block (static_cast<size_t> (length));
-    for (auto& x : block)
-    {
-        state = state * 1664525u + 1013904223u;
-        x = static_cast<double> (state >> 8) / 16777216.0 - 0.5;
-    }
-    return block;
-}
 
 bool sameBits (double a, double b) { return std::memcmp (&a, &b, sizeof (double)) == 0; }
 
@@ -90,17 +79,7 @@ TEST_P (InStepStagesMatchSampleBySample, OnEveryInstructionSet)
         AllpassDiffuser blocks (48000, arena, c.rings, kOut), samples (48000, arena, c.rings, kOut);
         for (auto* diffuser : { &blocks, &samples })
         {
-            diffuser->SetStageCount (8);
-            diffuser->SetDelay (c.delay);
-            for (size_t k = 0; k < diffuser->stages.size(); ++k)
-            {
-                auto& stage = diffuser->stages[k];
-                stage.modulationEnabled = true;
-                stage.interpolationEnabled = true;
-                stage.feedback = 0.6 - 0.05 * static_cast<double> (k);
-                stage.SetModAmount (c.depth);
-                stage.modRate = 0.0013 + 0.0007 * static_cast<double> (k);
-            }
+            ModulatedStages { 8, c.delay, c.depth, 0.6, -0.05, 0.0013, 0.0007 }.applyTo (*diffuser);
             c.atStart (*diffuser);
         }
 

@@ -1,6 +1,7 @@
 #include "PinnedInstructionSet.h"
 
 #include <gtest/gtest.h>
+#include <hwy/detect_targets.h>
 
 #include <set>
 #include <string>
@@ -25,8 +26,8 @@ TEST (InstructionSet, PinsEachAvailableSetAndFallsBackToTheBest)
     }
     EXPECT_EQ (names.size(), available.size());
 
-    constexpr int64_t kAvx512 = int64_t { 1 } << 8; // Highway's bit for a set the kernels are never built for
-    for (const int64_t unusable : { int64_t { 0 }, kAvx512, int64_t { -1 } })
+    // HWY_AVX3 (AVX-512): a set the kernels are never built for.
+    for (const int64_t unusable : { int64_t { 0 }, int64_t { HWY_AVX3 }, int64_t { -1 } })
     {
         PinnedInstructionSet pinned (unusable);
         EXPECT_EQ (InstructionSet::Chosen(), best) << "asked for " << unusable;
