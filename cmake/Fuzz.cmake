@@ -3,7 +3,7 @@
 file (GLOB SELMO_FUZZ_SUPPORT_SOURCES CONFIGURE_DEPENDS "${CMAKE_SOURCE_DIR}/tests/fuzz/*.cpp")
 list (FILTER SELMO_FUZZ_SUPPORT_SOURCES EXCLUDE REGEX "Fuzzer\\.cpp$")
 add_library (selmo_fuzz_support STATIC ${SELMO_FUZZ_SUPPORT_SOURCES})
-target_link_libraries (selmo_fuzz_support PUBLIC selmo_core)
+target_link_libraries (selmo_fuzz_support PUBLIC selmo_interface)
 
 function (selmo_add_fuzz_target name source)
     add_executable (fuzz_${name} "${CMAKE_SOURCE_DIR}/tests/fuzz/${source}")

@@ -1,37 +1,47 @@
 # The page in headless Chromium (node's test runner with playwright-core),
-# served from the same files that the build embeds.
+# served from the same files that the build embeds. One test per file, so that
+# CTest spreads them over the cores; each file starts one browser for all its
+# cases. The limit is several times what the slowest file needs on a busy
+# two-core machine.
 
 find_program (SELMO_NODE node REQUIRED)
 set (SELMO_CHROMIUM "/usr/bin/chromium" CACHE FILEPATH "Chromium for the page tests")
 
-add_test (NAME page.chromium
-    COMMAND "${SELMO_NODE}" --test "${CMAKE_SOURCE_DIR}/tests/web/"
-    WORKING_DIRECTORY "${CMAKE_SOURCE_DIR}")
-set_tests_properties (page.chromium PROPERTIES
-    TIMEOUT 300
-    ENVIRONMENT "SELMO_WEB_RESOURCES=${SELMO_WEB_RESOURCES_DIR};SELMO_CHROMIUM=${SELMO_CHROMIUM}")
+file (GLOB SELMO_PAGE_TEST_FILES CONFIGURE_DEPENDS "${CMAKE_SOURCE_DIR}/tests/web/*.test.mjs")
+foreach (_file IN LISTS SELMO_PAGE_TEST_FILES)
+    get_filename_component (_name "${_file}" NAME)
+    string (REGEX REPLACE "\\.test\\.mjs$" "" _name "${_name}")
+    add_test (NAME page.${_name}
+        COMMAND "${SELMO_NODE}" --test "${_file}"
+        WORKING_DIRECTORY "${CMAKE_SOURCE_DIR}")
+    set_tests_properties (page.${_name} PROPERTIES
+        TIMEOUT 1200
+        ENVIRONMENT "SELMO_WEB_RESOURCES=${SELMO_WEB_RESOURCES_DIR};SELMO_CHROMIUM=${SELMO_CHROMIUM}")
+endforeach()
 
-# The real editor in the real web view, under a virtual display. Its own
-# program, so that the display-free unit tests never need one.
+# The real editor in the real web view, under a virtual display. The framework's
+# web view runs a helper program that loads the code it shows the page from as
+# a shared object, as it does inside a plug-in host; so the tests live in a
+# shared library, and the program that runs them only calls into it.
 find_program (SELMO_XVFB_RUN xvfb-run REQUIRED)
 file (GLOB SELMO_WEBVIEW_TEST_SOURCES CONFIGURE_DEPENDS "${CMAKE_SOURCE_DIR}/tests/editor/webview/*.cpp")
-add_executable (selmo_webview_tests ${SELMO_WEBVIEW_TEST_SOURCES})
-target_link_libraries (selmo_webview_tests PRIVATE selmo_core GTest::gtest)
-target_include_directories (selmo_webview_tests PRIVATE "${CMAKE_SOURCE_DIR}/tests")
-# One rerun: the web view's helper process and the virtual display sometimes
-# miss a deadline on a loaded machine. A real fault fails both runs.
+list (FILTER SELMO_WEBVIEW_TEST_SOURCES EXCLUDE REGEX "/WebViewTestLauncher\\.cpp$")
+add_library (selmo_webview_test_library SHARED ${SELMO_WEBVIEW_TEST_SOURCES})
+target_link_libraries (selmo_webview_test_library PRIVATE selmo_interface GTest::gtest)
+target_include_directories (selmo_webview_test_library PRIVATE "${CMAKE_SOURCE_DIR}/tests")
+add_executable (selmo_webview_tests "${CMAKE_SOURCE_DIR}/tests/editor/webview/WebViewTestLauncher.cpp")
+target_link_libraries (selmo_webview_tests PRIVATE selmo_webview_test_library)
 add_test (NAME editor.webview
-    COMMAND sh -c "\"$0\" \"$@\" || \"$0\" \"$@\""
-        "${SELMO_XVFB_RUN}" -a -s "-screen 0 1280x1024x24" "$<TARGET_FILE:selmo_webview_tests>")
+    COMMAND "${SELMO_XVFB_RUN}" -a -s "-screen 0 1280x1024x24" "$<TARGET_FILE:selmo_webview_tests>")
 # Alone, because a loaded machine slows the web view's helper past the
 # framework's grace period for quitting (see WebViewTestMain.cpp).
 set_tests_properties (editor.webview PROPERTIES
     RUN_SERIAL TRUE
     TIMEOUT 600
-    ENVIRONMENT "HOME=${CMAKE_BINARY_DIR}/test-home;XDG_CONFIG_HOME=${CMAKE_BINARY_DIR}/test-home/.config")
+    ENVIRONMENT "${SELMO_TEST_ENVIRONMENT}")
 
 # The resource tests compare what is embedded with the gathered files.
-target_compile_definitions (selmo_tests PRIVATE SELMO_WEB_RESOURCES_DIR="${SELMO_WEB_RESOURCES_DIR}")
+target_compile_definitions (selmo_interface_tests PRIVATE SELMO_WEB_RESOURCES_DIR="${SELMO_WEB_RESOURCES_DIR}")
 
 # A host killed with its editor open leaves no web view helper behind.
 add_test (NAME editor.helperEndsWithHost

@@ -17,13 +17,14 @@ juce_add_plugin (SELMO
     NEEDS_MIDI_OUTPUT FALSE
     IS_MIDI_EFFECT FALSE
     EDITOR_WANTS_KEYBOARD_FOCUS TRUE
-    NEEDS_WEB_BROWSER TRUE
-    NEEDS_CURL TRUE
+    # The web view and its helper program come with selmo_framework, and the
+    # update check links libcurl itself (cmake/Libraries.cmake).
+    NEEDS_WEB_BROWSER FALSE
+    NEEDS_CURL FALSE
     VST3_CATEGORIES Fx
     AAX_IDENTIFIER com.delka.selmo
     AAX_CATEGORY AAX_ePlugInCategory_Effect
     COPY_PLUGIN_AFTER_BUILD FALSE)
 
-target_sources (SELMO PRIVATE "${CMAKE_SOURCE_DIR}/source/processor/PluginEntry.cpp")
-target_link_libraries (SELMO PRIVATE selmo_core)
-juce_link_with_embedded_linux_subprocess (SELMO)
+target_sources (SELMO PRIVATE "${CMAKE_SOURCE_DIR}/source/editor/PluginEntry.cpp")
+target_link_libraries (SELMO PRIVATE selmo_interface)

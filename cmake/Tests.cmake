@@ -1,42 +1,89 @@
 find_package (GTest REQUIRED)
 include (GoogleTest)
 
-file (GLOB_RECURSE SELMO_TEST_SOURCES CONFIGURE_DEPENDS "${CMAKE_SOURCE_DIR}/tests/*.cpp")
-list (FILTER SELMO_TEST_SOURCES EXCLUDE REGEX "/tests/host/")
-list (FILTER SELMO_TEST_SOURCES EXCLUDE REGEX "/tests/editor/webview/") # needs a display: cmake/PageTests.cmake
-list (FILTER SELMO_TEST_SOURCES EXCLUDE REGEX "/tests/soak/") # its own program, below
-list (FILTER SELMO_TEST_SOURCES EXCLUDE REGEX "/tests/fuzz/") # libFuzzer targets: cmake/Fuzz.cmake
-if (SELMO_SANITIZE MATCHES "thread")
-    # ThreadSanitizer's runtime brings operators new and delete of its own, which
-    # the allocation counter's would clash with; its tests stay in the other trees.
-    list (FILTER SELMO_TEST_SOURCES EXCLUDE REGEX
-        "/tests/support/AllocationCounter\\.cpp$|/RealtimeSafetyTest\\.cpp$|/SpaceReverbLayoutTest\\.cpp$|/ReverbRoutingTest\\.cpp$")
-endif()
+# Three test programs, one per library, each linking the smallest library its
+# subjects need:
+#   selmo_dsp_tests        the signal stages and the reverb: no framework at all
+#   selmo_engine_tests     parameters, state and the processor, and the stages
+#                          heard through the processor
+#   selmo_interface_tests  the editor's bridges, the preset files, the update
+#                          check and the Windows rules
+# The web view tests (cmake/PageTests.cmake), the host-level tests, the soak and
+# the fuzz targets are programs of their own.
 
-add_executable (selmo_tests ${SELMO_TEST_SOURCES})
-target_link_libraries (selmo_tests PRIVATE selmo_core GTest::gtest GTest::gmock)
+set (SELMO_TEST_ENVIRONMENT
+    "HOME=${CMAKE_BINARY_DIR}/test-home;XDG_CONFIG_HOME=${CMAKE_BINARY_DIR}/test-home/.config")
+
+# The allocation counter replaces operators new and delete for the whole
+# program. ThreadSanitizer's runtime brings its own, so under it the counter
+# and the tests that need it stay out (they run in the other trees).
+set (SELMO_NEEDS_ALLOCATION_COUNTER
+    "/tests/support/AllocationCounter\\.cpp$|/RealtimeSafetyTest\\.cpp$|/SpaceReverbLayoutTest\\.cpp$|/ReverbRoutingTest\\.cpp$")
+
+function (selmo_test_sources out_var)
+    set (_sources)
+    foreach (_pattern IN LISTS ARGN)
+        file (GLOB _found CONFIGURE_DEPENDS "${CMAKE_SOURCE_DIR}/tests/${_pattern}")
+        list (APPEND _sources ${_found})
+    endforeach()
+    if (SELMO_SANITIZE MATCHES "thread")
+        list (FILTER _sources EXCLUDE REGEX "${SELMO_NEEDS_ALLOCATION_COUNTER}")
+    endif()
+    set (${out_var} ${_sources} PARENT_SCOPE)
+endfunction()
+
+function (selmo_add_test_program name)
+    add_executable (${name} ${ARGN})
+    target_include_directories (${name} PRIVATE "${CMAKE_SOURCE_DIR}/tests")
+    target_compile_definitions (${name} PRIVATE
+        SELMO_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
+        SELMO_TEST_DATA_DIR="${CMAKE_SOURCE_DIR}/tests")
+    gtest_discover_tests (${name}
+        DISCOVERY_TIMEOUT 60
+        PROPERTIES ENVIRONMENT "${SELMO_TEST_ENVIRONMENT}")
+endfunction()
+
+# The tests in tests/dsp that play the stages through the processor, and the
+# filter test that compares with the framework's own filter, need the engine.
+set (SELMO_DSP_TESTS_THROUGH_ENGINE
+    ColourRenderTest DopplerAndTouchTest FlightInProcessorTest KickLaunchTest LowAnchorTest
+    MotionPassBlockSizeTest PanAndFilterTest PanicResetTest SaveEchoTest TptLowPassTest)
+list (JOIN SELMO_DSP_TESTS_THROUGH_ENGINE "|" _through_engine)
+set (_through_engine "/tests/dsp/(${_through_engine})\\.cpp$")
+
+#===============================================================================
+selmo_test_sources (_dsp_sources "reverb/*.cpp" "dsp/*.cpp" "support/AllocationCounter.cpp")
+list (FILTER _dsp_sources EXCLUDE REGEX "${_through_engine}")
+selmo_add_test_program (selmo_dsp_tests ${_dsp_sources})
+target_link_libraries (selmo_dsp_tests PRIVATE selmo_dsp GTest::gtest GTest::gtest_main)
+
+#===============================================================================
+selmo_test_sources (_engine_sources "state/*.cpp" "processor/*.cpp" "dsp/*.cpp" "support/AllocationCounter.cpp"
+                    "TestMain.cpp")
+list (FILTER _engine_sources INCLUDE REGEX "/tests/(state|processor)/|${_through_engine}|/support/|/TestMain\\.cpp$")
+selmo_add_test_program (selmo_engine_tests ${_engine_sources})
+target_link_libraries (selmo_engine_tests PRIVATE selmo_engine selmo_preset_data GTest::gtest GTest::gmock)
+
+#===============================================================================
+selmo_test_sources (_interface_sources "editor/*.cpp" "presets/*.cpp" "update/*.cpp" "windows/*.cpp" "TestMain.cpp")
+selmo_add_test_program (selmo_interface_tests ${_interface_sources})
+target_link_libraries (selmo_interface_tests PRIVATE selmo_interface GTest::gtest GTest::gmock)
 # The update tests run their own HTTPS server on the loopback interface.
 find_package (OpenSSL REQUIRED)
-target_link_libraries (selmo_tests PRIVATE OpenSSL::SSL)
-target_include_directories (selmo_tests PRIVATE "${CMAKE_SOURCE_DIR}/tests")
-target_compile_definitions (selmo_tests PRIVATE
-    SELMO_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
-    SELMO_TEST_DATA_DIR="${CMAKE_SOURCE_DIR}/tests")
-gtest_discover_tests (selmo_tests
-    DISCOVERY_TIMEOUT 60
-    PROPERTIES ENVIRONMENT "HOME=${CMAKE_BINARY_DIR}/test-home;XDG_CONFIG_HOME=${CMAKE_BINARY_DIR}/test-home/.config")
+target_link_libraries (selmo_interface_tests PRIVATE OpenSSL::SSL)
 
+#===============================================================================
 # A host's view of the built plug-in: loads the VST3 bundle through the
 # framework's own VST3 hosting.
 file (GLOB SELMO_HOST_TEST_SOURCES CONFIGURE_DEPENDS "${CMAKE_SOURCE_DIR}/tests/host/*.cpp")
 add_executable (selmo_host_tests ${SELMO_HOST_TEST_SOURCES} "${CMAKE_SOURCE_DIR}/tests/TestMain.cpp")
-target_link_libraries (selmo_host_tests PRIVATE selmo_core GTest::gtest)
+target_link_libraries (selmo_host_tests PRIVATE selmo_framework GTest::gtest)
 add_dependencies (selmo_host_tests SELMO_VST3)
 target_compile_definitions (selmo_host_tests PRIVATE
     SELMO_VST3_PATH="$<GENEX_EVAL:$<TARGET_PROPERTY:SELMO_VST3,JUCE_PLUGIN_ARTEFACT_FILE>>")
 gtest_discover_tests (selmo_host_tests
     DISCOVERY_TIMEOUT 60
-    PROPERTIES ENVIRONMENT "HOME=${CMAKE_BINARY_DIR}/test-home;XDG_CONFIG_HOME=${CMAKE_BINARY_DIR}/test-home/.config")
+    PROPERTIES ENVIRONMENT "${SELMO_TEST_ENVIRONMENT}")
 
 # The set-up's choice among the JUCE source revisions the archive offers.
 add_test (NAME setup.juceVersion COMMAND bash "${CMAKE_SOURCE_DIR}/tests/scripts/setup-juce-version.sh")
@@ -45,7 +92,7 @@ add_test (NAME setup.juceVersion COMMAND bash "${CMAKE_SOURCE_DIR}/tests/scripts
 # for about a minute.
 file (GLOB SELMO_SOAK_SOURCES CONFIGURE_DEPENDS "${CMAKE_SOURCE_DIR}/tests/soak/*.cpp")
 add_executable (selmo_soak ${SELMO_SOAK_SOURCES})
-target_link_libraries (selmo_soak PRIVATE selmo_core)
+target_link_libraries (selmo_soak PRIVATE selmo_engine)
 target_include_directories (selmo_soak PRIVATE "${CMAKE_SOURCE_DIR}/tests")
 add_test (NAME soak.minute COMMAND selmo_soak 60)
 set_tests_properties (soak.minute PROPERTIES TIMEOUT 600)

@@ -1,7 +1,8 @@
 #include "NativeBridge.h"
 
-#include "PluginEditor.h"
+#include "BridgedEditor.h"
 #include "UpdateStatusBridge.h"
+#include "presets/PresetManager.h"
 #include "processor/PluginProcessor.h"
 
 #include <cmath>
@@ -10,14 +11,14 @@ namespace
 {
 using Args = const juce::Array<juce::var>&;
 using Completion = juce::WebBrowserComponent::NativeFunctionCompletion;
-using EditorPointer = juce::Component::SafePointer<SelmoEditor>;
+using EditorPointer = juce::WeakReference<BridgedEditor>;
 using Presets = selmo::presets::PresetManager;
 
 juce::WebBrowserComponent::NativeFunction setAdvOpen (EditorPointer editor)
 {
     return [editor] (Args args, Completion complete)
     {
-        if (auto* e = editor.getComponent())
+        if (auto* e = editor.get())
             e->setScaledSize (NativeBridge::advOpenHeight (args));
 
         complete ({});
@@ -29,7 +30,7 @@ juce::WebBrowserComponent::NativeFunction setPencilCurve (EditorPointer editor)
     return [editor] (Args args, Completion complete)
     {
         // Only text is a curve; anything else the page might send changes nothing.
-        if (auto* e = editor.getComponent(); e != nullptr && ! args.isEmpty() && args[0].isString())
+        if (auto* e = editor.get(); e != nullptr && ! args.isEmpty() && args[0].isString())
             e->getProcessor().setPencilCurve (args[0].toString());
 
         complete ({});
@@ -40,7 +41,7 @@ juce::WebBrowserComponent::NativeFunction clearPencilCurve (EditorPointer editor
 {
     return [editor] (Args, Completion complete)
     {
-        if (auto* e = editor.getComponent())
+        if (auto* e = editor.get())
             e->getProcessor().clearPencilCurve();
 
         complete ({});
@@ -51,7 +52,7 @@ juce::WebBrowserComponent::NativeFunction getPencilCurve (EditorPointer editor)
 {
     return [editor] (Args, Completion complete)
     {
-        if (auto* e = editor.getComponent())
+        if (auto* e = editor.get())
             complete (e->getProcessor().getPencilCurve());
         else
             complete (juce::String());
@@ -64,7 +65,7 @@ juce::WebBrowserComponent::NativeFunction withPresetName (EditorPointer editor, 
 {
     return [editor, action] (Args args, Completion complete)
     {
-        if (auto* e = editor.getComponent(); e != nullptr && ! args.isEmpty())
+        if (auto* e = editor.get(); e != nullptr && ! args.isEmpty())
             action (e->getPresetManager(), args[0].toString());
 
         complete ({});
@@ -77,7 +78,7 @@ juce::WebBrowserComponent::NativeFunction withPresetManager (EditorPointer edito
 {
     return [editor, action] (Args, Completion complete)
     {
-        if (auto* e = editor.getComponent())
+        if (auto* e = editor.get())
             action (e->getPresetManager());
 
         complete ({});
@@ -88,7 +89,7 @@ juce::WebBrowserComponent::NativeFunction getPresetList (EditorPointer editor)
 {
     return [editor] (Args, Completion complete)
     {
-        if (auto* e = editor.getComponent())
+        if (auto* e = editor.get())
             complete (e->getPresetManager().getPresetList());
         else
             complete ({});
@@ -99,7 +100,7 @@ juce::WebBrowserComponent::NativeFunction getCurrentPreset (EditorPointer editor
 {
     return [editor] (Args, Completion complete)
     {
-        if (auto* e = editor.getComponent())
+        if (auto* e = editor.get())
             complete (e->getProcessor().getCurrentPresetName());
         else
             complete ("Kick-Off");
@@ -119,7 +120,7 @@ juce::WebBrowserComponent::NativeFunction openURL (UrlLauncher::Launch launch)
 }
 } // namespace
 
-std::vector<NativeBridge::Function> NativeBridge::functionsFor (SelmoEditor& editor, UrlLauncher::Launch launch)
+std::vector<NativeBridge::Function> NativeBridge::functionsFor (BridgedEditor& editor, UrlLauncher::Launch launch)
 {
     const EditorPointer safe { &editor };
     return {

@@ -6,7 +6,7 @@
 
 #include <vector>
 
-class SelmoEditor;
+class BridgedEditor;
 class SelmoProcessor;
 
 /** The functions the page calls by name, and the display events the editor
@@ -28,7 +28,7 @@ public:
 
     /** The native functions in registration order. openURL hands accepted
         addresses to launch. */
-    static std::vector<Function> functionsFor (SelmoEditor& editor, UrlLauncher::Launch launch);
+    static std::vector<Function> functionsFor (BridgedEditor& editor, UrlLauncher::Launch launch);
 
     /** The window height setAdvOpen asks for: closed 540 px, open 770 px plus
         an optional extra height from the second argument. */

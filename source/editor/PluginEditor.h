@@ -3,6 +3,7 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_gui_extra/juce_gui_extra.h>
 
+#include "BridgedEditor.h"
 #include "presets/PresetManager.h"
 #include "state/Parameters.h"
 #include "update/UpdateChecker.h"
@@ -20,10 +21,10 @@ class SelmoProcessor;
     Declaration order is lifetime: relays first, then the web view built from
     them, then the attachments that drive them, so that destruction tears down
     each before what it points at. Message thread only. */
-class SelmoEditor final : public juce::AudioProcessorEditor, private juce::Timer
+class SelmoEditor final : public juce::AudioProcessorEditor, public BridgedEditor, private juce::Timer
 {
 public:
-    /** Builds the web view and loads the page; only SelmoProcessor::createEditor calls it. */
+    /** Builds the web view and loads the page; only SelmoPlugin::createEditor calls it. */
     explicit SelmoEditor (SelmoProcessor&);
     ~SelmoEditor() override;
 
@@ -33,19 +34,19 @@ public:
     void resized() override;
 
     /** The processor this editor belongs to. */
-    SelmoProcessor& getProcessor() const noexcept { return processorRef; }
+    SelmoProcessor& getProcessor() const noexcept override { return processorRef; }
 
     /** The update checker's status as the object the page receives. */
-    juce::var makeUpdateStatusVar() const;
+    juce::var makeUpdateStatusVar() const override;
 
     /** Calls the page's __DELKA_VERSION__ with the current update status. */
-    void pushUpdateStatus();
+    void pushUpdateStatus() override;
 
     /** Sizes the window to 860 by height, both times the window scale. */
-    void setScaledSize (int height);
+    void setScaledSize (int height) override;
 
     /** The preset files behind the page's preset browser. */
-    selmo::presets::PresetManager& getPresetManager() noexcept { return presetManager; }
+    selmo::presets::PresetManager& getPresetManager() noexcept override { return presetManager; }
 
     static constexpr int kTimerIntervalMs = 33; // ms between display events
 

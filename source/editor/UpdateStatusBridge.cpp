@@ -1,7 +1,5 @@
 #include "UpdateStatusBridge.h"
 
-#include "PluginEditor.h"
-
 juce::var UpdateStatusBridge::toVar (const UpdateStatus& status)
 {
     auto* object = new juce::DynamicObject();
@@ -23,7 +21,7 @@ juce::WebBrowserComponent::NativeFunction UpdateStatusBridge::getUpdateStatus (E
 {
     return [editor] (const juce::Array<juce::var>&, juce::WebBrowserComponent::NativeFunctionCompletion complete)
     {
-        if (auto* e = editor.getComponent())
+        if (auto* e = editor.get())
             complete (e->makeUpdateStatusVar());
         else
             complete ({});
@@ -36,7 +34,7 @@ UpdateChecker::Callback UpdateStatusBridge::pushTo (EditorPointer editor)
     {
         // The editor's own status is read, not the argument: both hold the same
         // answer now, and the page gets exactly what getUpdateStatus would give.
-        if (auto* e = editor.getComponent())
+        if (auto* e = editor.get())
             e->pushUpdateStatus();
     };
 }

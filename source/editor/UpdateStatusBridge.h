@@ -1,10 +1,9 @@
 #pragma once
 
+#include "BridgedEditor.h"
 #include "update/UpdateChecker.h"
 
 #include <juce_gui_extra/juce_gui_extra.h>
-
-class SelmoEditor;
 
 /** Hands the update checker's status to the page, both ways: the native
     function getUpdateStatus that the page asks at start-up, and the push to
@@ -12,7 +11,7 @@ class SelmoEditor;
 class UpdateStatusBridge
 {
 public:
-    using EditorPointer = juce::Component::SafePointer<SelmoEditor>;
+    using EditorPointer = juce::WeakReference<BridgedEditor>;
 
     /** The status object the page receives: "checked", "updateAvailable",
         "currentVersion", "latestVersion", "updateUrl", "changelog", in that order. */

@@ -5,16 +5,12 @@
 #include "PresetFolders.h"
 #include "PresetList.h"
 #include "PresetName.h"
-#include "processor/PluginProcessor.h"
 
 namespace selmo::presets
 {
-PresetManager::PresetManager (SelmoProcessor& p, juce::File folder, ListEmitter emitter,
+PresetManager::PresetManager (PresetTarget& t, juce::File folder, ListEmitter emitter,
                               std::unique_ptr<PresetFileChooser> fileChooser)
-    : processor (p)
-    , presetsFolder (std::move (folder))
-    , emitList (std::move (emitter))
-    , chooser (std::move (fileChooser))
+    : target (t), presetsFolder (std::move (folder)), emitList (std::move (emitter)), chooser (std::move (fileChooser))
 {
 }
 
@@ -30,7 +26,7 @@ void PresetManager::installFactoryPresets() { selmo::presets::installFactoryPres
 
 void PresetManager::loadDefaultPresetIfNeeded()
 {
-    if (processor.needsDefaultPreset.exchange (false))
+    if (target.claimDefaultPresetLoad())
         loadPreset (kDefaultPresetName);
 }
 
@@ -50,12 +46,12 @@ bool PresetManager::loadPreset (const juce::String& name)
         return false;
 
     // Whatever follows, the old echo tail must not ring into the new sound.
-    processor.echo.requestReset();
+    target.requestEchoReset();
 
     if (name == kDefaultSettingName)
     {
-        resetParametersToDefaults();
-        processor.setCurrentPresetName (name);
+        target.resetParametersToDefaults();
+        target.setCurrentPresetName (name);
         return true;
     }
 
@@ -64,16 +60,9 @@ bool PresetManager::loadPreset (const juce::String& name)
     if (root == nullptr || ! isStateElement (*root))
         return false;
 
-    processor.applyStateXml (*root);
-    processor.setCurrentPresetName (name);
+    target.applyStateXml (*root);
+    target.setCurrentPresetName (name);
     return true;
-}
-
-void PresetManager::resetParametersToDefaults()
-{
-    for (auto* parameter : processor.getParameters())
-        if (auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (parameter))
-            ranged->setValueNotifyingHost (ranged->getDefaultValue());
 }
 
 bool PresetManager::savePreset (const juce::String& name)
@@ -82,7 +71,7 @@ bool PresetManager::savePreset (const juce::String& name)
     if (! file.has_value())
         return false;
 
-    auto state = processor.stateToXml();
+    auto state = target.stateToXml();
     bool written = false;
     if (state != nullptr)
     {
@@ -92,7 +81,7 @@ bool PresetManager::savePreset (const juce::String& name)
 
     // Only a preset that really exists on disk becomes the current one.
     if (written)
-        processor.setCurrentPresetName (name);
+        target.setCurrentPresetName (name);
 
     pushPresetListToUI();
     return written;
@@ -123,7 +112,7 @@ void PresetManager::pushPresetListToUI()
 
 void PresetManager::exportPresetToFile()
 {
-    std::shared_ptr<juce::XmlElement> state = processor.stateToXml();
+    std::shared_ptr<juce::XmlElement> state = target.stateToXml();
     if (state == nullptr || chooser == nullptr)
         return;
 
@@ -156,7 +145,7 @@ void PresetManager::importFrom (const juce::File& file)
     if (root == nullptr || ! isStateElement (*root))
         return;
 
-    processor.echo.requestReset();
-    processor.applyStateXml (*root);
+    target.requestEchoReset();
+    target.applyStateXml (*root);
 }
 } // namespace selmo::presets

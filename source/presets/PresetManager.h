@@ -1,13 +1,12 @@
 #pragma once
 
 #include "PresetFileChooser.h"
+#include "processor/PresetTarget.h"
 
 #include <juce_core/juce_core.h>
 
 #include <functional>
 #include <memory>
-
-class SelmoProcessor;
 
 namespace selmo::presets
 {
@@ -19,6 +18,7 @@ namespace selmo::presets
     a host project reaches outside the presets folder. Failures are quiet and
     leave the current state and the files as they were. The save echo is
     cleared on load and import through the processor's audio-thread request.
+    The plug-in is reached only through PresetTarget.
 
     Owned by the editor; message thread only. Export and import dialogs may
     answer after the editor has gone: export needs nothing of it, import then
@@ -29,7 +29,7 @@ public:
     /** Sends the payload of "presetListUpdated" to the page. */
     using ListEmitter = std::function<void (const juce::var& payload)>;
 
-    PresetManager (SelmoProcessor& processor, juce::File presetsFolder, ListEmitter emitList,
+    PresetManager (PresetTarget& target, juce::File presetsFolder, ListEmitter emitList,
                    std::unique_ptr<PresetFileChooser> chooser);
     ~PresetManager();
 
@@ -73,11 +73,10 @@ public:
     static constexpr const char* kDefaultSettingName = "Default Setting";
 
 private:
-    void resetParametersToDefaults();
     void importFrom (const juce::File& file);
     juce::File presetFileForLoading (const juce::String& name) const;
 
-    SelmoProcessor& processor;
+    PresetTarget& target;
     const juce::File presetsFolder;
     ListEmitter emitList;
     std::unique_ptr<PresetFileChooser> chooser;

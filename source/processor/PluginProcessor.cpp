@@ -1,7 +1,5 @@
 #include "PluginProcessor.h"
 
-#include "editor/PluginEditor.h"
-
 namespace
 {
 constexpr double kTailSeconds = 65.0; // longest reverb and echo tail
@@ -26,8 +24,8 @@ double SelmoProcessor::getTailLengthSeconds() const { return kTailSeconds; }
 bool SelmoProcessor::acceptsMidi() const { return false; }
 bool SelmoProcessor::producesMidi() const { return false; }
 
-juce::AudioProcessorEditor* SelmoProcessor::createEditor() { return new SelmoEditor (*this); }
-bool SelmoProcessor::hasEditor() const { return true; }
+juce::AudioProcessorEditor* SelmoProcessor::createEditor() { return nullptr; }
+bool SelmoProcessor::hasEditor() const { return false; }
 
 int SelmoProcessor::getNumPrograms() { return 1; }
 int SelmoProcessor::getCurrentProgram() { return 0; }

@@ -4,6 +4,7 @@
 
 #include "ParameterSnapshot.h"
 #include "PendingPencilCurve.h"
+#include "PresetTarget.h"
 #include "dsp/ControlRate.h"
 #include "dsp/DeflectionEcho.h"
 #include "dsp/FixedStereoDelay.h"
@@ -34,8 +35,11 @@
 
 /** The plug-in's audio processor: one per plug-in instance. Owns the
     parameters, every stage of the motion engine and the state hand-offs.
-    Block calls come on the host's audio thread; everything else outside it. */
-class SelmoProcessor final : public juce::AudioProcessor
+    Block calls come on the host's audio thread; everything else outside it.
+
+    The engine has no window of its own: the interface's SelmoPlugin adds the
+    editor, so nothing here depends on the web view. */
+class SelmoProcessor : public juce::AudioProcessor, public selmo::PresetTarget
 {
 public:
     SelmoProcessor();
@@ -55,6 +59,7 @@ public:
     bool acceptsMidi() const override;
     bool producesMidi() const override;
 
+    /** None here: SelmoPlugin, on the interface side, makes the editor. */
     juce::AudioProcessorEditor* createEditor() override;
     bool hasEditor() const override;
 
@@ -106,18 +111,27 @@ public:
     //==============================================================================
     /** Builds the state element (parameters, version and the stored drawn curve)
         for the host chunk and for preset files. Never called on the audio thread. */
-    std::unique_ptr<juce::XmlElement> stateToXml();
+    std::unique_ptr<juce::XmlElement> stateToXml() override;
 
     /** Applies a state element: refuses one of another type as a whole, migrates
         old versions, takes over its drawn curve (or drops the current one) and
         replaces the parameter state. Never called on the audio thread. */
-    void applyStateXml (const juce::XmlElement& state);
+    void applyStateXml (const juce::XmlElement& state) override;
 
     /** The preset name shown by the page and saved with the host state. */
-    juce::String getCurrentPresetName() const;
+    juce::String getCurrentPresetName() const override;
 
     /** Sets the preset name; the preset manager calls this when it loads or saves. */
-    void setCurrentPresetName (const juce::String& name);
+    void setCurrentPresetName (const juce::String& name) override;
+
+    /** Every parameter back to its default, each change told to the host. */
+    void resetParametersToDefaults() override;
+
+    /** Clears the save echo at the start of the next block (audio thread). */
+    void requestEchoReset() noexcept override { echo.requestReset(); }
+
+    /** Clears needsDefaultPreset; true if this call was the one that cleared it. */
+    bool claimDefaultPresetLoad() noexcept override { return needsDefaultPreset.exchange (false); }
 
     //==============================================================================
     /** Replaces the drawn curve from the page's text: comma-separated numbers,

@@ -180,3 +180,10 @@ void SelmoProcessor::setCurrentPresetName (const juce::String& name)
     const juce::ScopedLock guard (messageStateLock);
     currentPresetName = name;
 }
+
+void SelmoProcessor::resetParametersToDefaults()
+{
+    for (auto* parameter : getParameters())
+        if (auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (parameter))
+            ranged->setValueNotifyingHost (ranged->getDefaultValue());
+}

@@ -1,4 +1,5 @@
 #include "editor/NativeBridge.h"
+#include "editor/SelmoPlugin.h"
 #include "processor/PluginProcessor.h"
 
 #include <gtest/gtest.h>
@@ -39,6 +40,12 @@ INSTANTIATE_TEST_SUITE_P (
                        HeightCase { "openAsNumber", { 1 }, 770 }, HeightCase { "openAsText", { "true" }, 770 },
                        HeightCase { "voidArgument", { juce::var() }, 540 }),
     [] (const ::testing::TestParamInfo<HeightCase>& testCase) { return std::string (testCase.param.name); });
+
+TEST (SelmoPlugin, HostsGetTheEngineWithItsEditor)
+{
+    SelmoPlugin plugin;
+    EXPECT_TRUE (plugin.hasEditor());
+}
 
 class DisplayEvents : public ::testing::Test
 {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "processor/PluginProcessor.h"
+#include "editor/SelmoPlugin.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -36,7 +36,7 @@ public:
     static constexpr int kBlocksPerCheck = 4; // enough for smoothers to pass a bad value on
 
 private:
-    SelmoProcessor processor;
+    SelmoPlugin processor; // with its editor, for the page's native functions
     juce::AudioBuffer<float> buffer { 2, kBlockSize };
     juce::MidiBuffer midi;
     juce::Random random { 1 };

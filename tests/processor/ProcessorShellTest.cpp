@@ -11,7 +11,7 @@ TEST_F (ProcessorFixture, AnswersTheHostsQuestionsAboutItself)
     EXPECT_DOUBLE_EQ (processor->getTailLengthSeconds(), 65.0);
     EXPECT_FALSE (processor->acceptsMidi());
     EXPECT_FALSE (processor->producesMidi());
-    EXPECT_TRUE (processor->hasEditor());
+    EXPECT_FALSE (processor->hasEditor()); // the interface's SelmoPlugin adds the editor
     EXPECT_EQ (processor->getNumPrograms(), 1);
     EXPECT_EQ (processor->getCurrentProgram(), 0);
     EXPECT_EQ (processor->getProgramName (0), "");

@@ -5,6 +5,7 @@
 #include "WebViewUpdateCache.h"
 #include "editor/NativeBridge.h"
 #include "editor/PluginEditor.h"
+#include "editor/SelmoPlugin.h"
 #include "processor/PluginProcessor.h"
 #include "support/FakeFileChooser.h"
 
@@ -41,7 +42,7 @@ class EditorWebView : public ::testing::Test
 protected:
     void SetUp() override
     {
-        processor = std::make_unique<SelmoProcessor>();
+        processor = std::make_unique<SelmoPlugin>();
         openEditor();
     }
 

@@ -3,6 +3,7 @@
 
 #include "NativeCall.h"
 #include "editor/PluginEditor.h"
+#include "editor/SelmoPlugin.h"
 #include "processor/PluginProcessor.h"
 #include "support/FakeFileChooser.h"
 #include "support/TemporaryHome.h"
@@ -52,7 +53,7 @@ protected:
     }
 
     selmo::test::TemporaryHome home;
-    std::unique_ptr<SelmoProcessor> processor = std::make_unique<SelmoProcessor>();
+    std::unique_ptr<SelmoProcessor> processor = std::make_unique<SelmoPlugin>();
     std::unique_ptr<SelmoEditor> editor;
     std::vector<NativeBridge::Function> functions;
     selmo::test::FakeFileChooser* chooser = nullptr;

@@ -1,6 +1,7 @@
-// Entry point of the web view tests. The framework's Linux web view runs in a
-// forked child; two safeguards keep a test run from hanging or leaving that
-// child behind:
+// Entry point of the web view tests, called by the small launcher program
+// (WebViewTestLauncher.cpp). The framework's Linux web view runs in a helper
+// process that it starts for each editor; two safeguards keep a test run from
+// hanging or leaving that helper behind:
 //
 // - When the child needs longer than the framework's grace period to quit, the
 //   framework sends it SIGTERM and then waits in a loop that only ends on a
@@ -33,7 +34,7 @@ extern "C" void exitOnTerminate (int) { _exit (kTerminatedExitCode); }
 extern "C" void endWithParent() { prctl (PR_SET_PDEATHSIG, SIGTERM); }
 } // namespace
 
-int main (int argc, char** argv)
+extern "C" __attribute__ ((visibility ("default"))) int selmoRunWebViewTests (int argc, char** argv)
 {
     std::signal (SIGTERM, exitOnTerminate);
     pthread_atfork (nullptr, nullptr, endWithParent);

@@ -1,4 +1,0 @@
-#include "PluginProcessor.h"
-
-// The framework's wrappers create one processor per plug-in instance through this.
-juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter() { return new SelmoProcessor(); }
