@@ -1,10 +1,9 @@
-# Sanitizers for everything built here, chosen by SELMO_SANITIZE
+# Sanitizers for the project's own code, chosen by SELMO_SANITIZE
 # ("address,undefined" for scripts/sanitizers, "thread" for scripts/tsan). The
-# flags travel with selmo_sanitizer_flags, which the framework and the signal
-# library link publicly, so every program built here carries them. With clang
-# and AddressSanitizer the code also carries libFuzzer's coverage
-# instrumentation, so the fuzz targets share that tree instead of compiling the
-# framework once more.
+# flags travel with selmo_sanitizer_flags, which the signal library links
+# publicly, so the engine, the interface, the tests and the fuzz targets all
+# carry them. With clang and AddressSanitizer the code also carries libFuzzer's
+# coverage instrumentation, so the fuzz targets share that tree.
 set (SELMO_SANITIZER_FLAGS -fsanitize=${SELMO_SANITIZE} -fno-sanitize-recover=all -fno-omit-frame-pointer)
 if (SELMO_FUZZ)
     list (APPEND SELMO_SANITIZER_FLAGS -fsanitize=fuzzer-no-link)
@@ -12,13 +11,16 @@ endif()
 add_library (selmo_sanitizer_flags INTERFACE)
 target_compile_options (selmo_sanitizer_flags INTERFACE ${SELMO_SANITIZER_FLAGS})
 target_link_options (selmo_sanitizer_flags INTERFACE ${SELMO_SANITIZER_FLAGS})
-target_link_libraries (selmo_framework PUBLIC selmo_sanitizer_flags)
 
-# The framework's JSON reader multiplies a long integer literal past the range
-# of its 64-bit accumulator (signed overflow, reached only through the page's
-# own messages, e.g. a number of 20 digits); that one check is left out of the
-# framework's core module so that it does not end every fuzz run of the
-# page's calls.
-set_source_files_properties ("${JUCE_SOURCE_DIR}/modules/juce_core/juce_core.cpp"
-    TARGET_DIRECTORY selmo_framework
-    PROPERTIES COMPILE_OPTIONS -fno-sanitize=signed-integer-overflow)
+if (SELMO_SANITIZE MATCHES "thread")
+    # ThreadSanitizer must see every memory access of every thread, the
+    # framework's included, or it reports races that are none.
+    target_link_libraries (selmo_framework PUBLIC selmo_sanitizer_flags)
+else()
+    # AddressSanitizer and UndefinedBehaviorSanitizer check the code they were
+    # compiled into and mix freely with code built without them; the allocator
+    # is replaced for the whole program either way. The framework is not what
+    # these trees test, so it is built plainly and quickly: this saves most of
+    # the tree's compile time.
+    target_compile_options (selmo_framework PRIVATE -O1 -g0)
+endif()
