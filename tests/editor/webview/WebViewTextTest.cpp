@@ -148,16 +148,32 @@ TEST_F (WebViewText, ANativeCallCarriesItsArgumentAndAnswerExactly)
 TEST_F (WebViewText, ANativeCallWithU0000InAnArgumentSettles)
 {
     // A framework string ends at its first U+0000, so the character itself
-    // cannot reach a native function; the replacement character stands in for
-    // it and everything around it arrives as it was sent.
-    const auto expected = juce::String::fromUTF8 ("before\xef\xbf\xbd"
-                                                  "after é 夜 🥁");
+    // cannot reach a native function; the replacement character U+FFFD stands
+    // in for it and everything around it arrives as it was sent.
+    struct Case
+    {
+        const char* pageLiteral;
+        const char* expectedUtf8;
+    };
+    const Case cases[] {
+        { "'before\\u0000after'", "before\xef\xbf\xbd"
+                                  "after" },
+        { "'\\u0000'", "\xef\xbf\xbd" },
+        { "'\\u0000\\u0000 é 夜 🥁'", "\xef\xbf\xbd\xef\xbf\xbd é 夜 🥁" },
+    };
 
-    ASSERT_TRUE (echoFromThePage (juce::String::fromUTF8 ("'before\\u0000after é 夜 🥁'")))
-        << "the call never settled";
-    ASSERT_EQ (received.size(), 1);
-    EXPECT_EQ (received[0].toString(), expected);
-    EXPECT_EQ (evaluate (pageCodePointsOf ("window.__answer")), juce::var (codePointsOf (expected)));
+    for (const auto& c : cases)
+    {
+        const auto expected = juce::String::fromUTF8 (c.expectedUtf8);
+        received.clear();
+
+        ASSERT_TRUE (echoFromThePage (juce::String::fromUTF8 (c.pageLiteral)))
+            << "the call with " << c.pageLiteral << " never settled";
+        ASSERT_EQ (received.size(), 1);
+        EXPECT_EQ (received[0].toString(), expected) << c.pageLiteral;
+        EXPECT_EQ (evaluate (pageCodePointsOf ("window.__answer")), juce::var (codePointsOf (expected)))
+            << c.pageLiteral;
+    }
 }
 
 TEST_F (WebViewText, EventsScriptsAndResultsCarryTextExactly)
