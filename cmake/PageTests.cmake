@@ -18,11 +18,8 @@ file (GLOB SELMO_WEBVIEW_TEST_SOURCES CONFIGURE_DEPENDS "${CMAKE_SOURCE_DIR}/tes
 add_executable (selmo_webview_tests ${SELMO_WEBVIEW_TEST_SOURCES})
 target_link_libraries (selmo_webview_tests PRIVATE selmo_core GTest::gtest)
 target_include_directories (selmo_webview_tests PRIVATE "${CMAKE_SOURCE_DIR}/tests")
-# One rerun: the web view's helper process and the virtual display sometimes
-# miss a deadline on a loaded machine. A real fault fails both runs.
 add_test (NAME editor.webview
-    COMMAND sh -c "\"$0\" \"$@\" || \"$0\" \"$@\""
-        "${SELMO_XVFB_RUN}" -a -s "-screen 0 1280x1024x24" "$<TARGET_FILE:selmo_webview_tests>")
+    COMMAND "${SELMO_XVFB_RUN}" -a -s "-screen 0 1280x1024x24" "$<TARGET_FILE:selmo_webview_tests>")
 # Alone, because a loaded machine slows the web view's helper past the
 # framework's grace period for quitting (see WebViewTestMain.cpp).
 set_tests_properties (editor.webview PROPERTIES

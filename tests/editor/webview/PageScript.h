@@ -7,7 +7,7 @@
 /** How long a step in the page may take: generous, because the web view's
     helper process and WebKit's own processes share a loaded machine with the
     build. A test only waits this long when it is about to fail. */
-inline constexpr int kPageStepTimeoutMs = 60000;
+inline constexpr int kPageStepTimeoutMs = 120000; // ms
 
 /** Runs the message loop until the condition holds or the time runs out. */
 template <typename Condition>
