@@ -33,11 +33,10 @@ add_executable (selmo_webview_tests "${CMAKE_SOURCE_DIR}/tests/editor/webview/We
 target_link_libraries (selmo_webview_tests PRIVATE selmo_webview_test_library)
 add_test (NAME editor.webview
     COMMAND "${SELMO_XVFB_RUN}" -a -s "-screen 0 1280x1024x24" "$<TARGET_FILE:selmo_webview_tests>")
-# Alone, because a loaded machine slows the web view's helper past the
-# framework's grace period for quitting (see WebViewTestMain.cpp).
+# Its waits are bounded by their conditions, generously (PageScript.h); on a
+# loaded two-core machine the whole program needs up to about 15 minutes.
 set_tests_properties (editor.webview PROPERTIES
-    RUN_SERIAL TRUE
-    TIMEOUT 600
+    TIMEOUT 1800
     ENVIRONMENT "${SELMO_TEST_ENVIRONMENT}")
 
 # The resource tests compare what is embedded with the gathered files.

@@ -2,6 +2,7 @@
 // program under xvfb-run.
 
 #include "NativeCall.h"
+#include "PageScript.h"
 #include "WebViewUpdateCache.h"
 #include "editor/NativeBridge.h"
 #include "editor/PluginEditor.h"
@@ -17,26 +18,6 @@
 
 namespace
 {
-constexpr int kPageLoadTimeoutMs = 30000; // the web view's helper process starts cold
-constexpr int kStepTimeoutMs = 10000;
-
-/** Runs the message loop until the condition holds or the time runs out. */
-template <typename Condition>
-bool waitFor (Condition condition, int timeoutMs = kStepTimeoutMs)
-{
-    const auto deadline = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMs;
-
-    while (! condition())
-    {
-        if (juce::Time::getMillisecondCounter() > deadline)
-            return false;
-
-        juce::MessageManager::getInstance()->runDispatchLoopUntil (10);
-    }
-
-    return true;
-}
-
 class EditorWebView : public ::testing::Test
 {
 protected:
@@ -60,8 +41,7 @@ protected:
                 webView = browser;
 
         ASSERT_NE (webView, nullptr);
-        ASSERT_TRUE (waitFor ([this] { return evaluate ("typeof window.Juce === 'object'") == juce::var (true); },
-                              kPageLoadTimeoutMs))
+        ASSERT_TRUE (waitFor ([this] { return evaluate ("typeof window.Juce === 'object'") == juce::var (true); }))
             << "the page did not load";
     }
 
@@ -74,26 +54,9 @@ protected:
     /** Evaluates a script in the page and returns its result (void on failure). */
     juce::var evaluate (const juce::String& script)
     {
-        struct Outcome
-        {
-            bool done = false;
-            juce::var value;
-            juce::String error;
-        };
-        auto outcome = std::make_shared<Outcome>();
-
-        webView->evaluateJavascript (script,
-                                     [outcome] (juce::WebBrowserComponent::EvaluationResult result)
-                                     {
-                                         if (const auto* value = result.getResult())
-                                             outcome->value = *value;
-                                         else if (const auto* error = result.getError())
-                                             outcome->error = error->message;
-                                         outcome->done = true;
-                                     });
-        waitFor ([&] { return outcome->done; });
-        lastError = outcome->error;
-        return outcome->value;
+        const auto outcome = evaluateIn (*webView, script);
+        lastError = outcome.error;
+        return outcome.value;
     }
 
     juce::StringArray evaluateNames (const juce::String& arrayExpression)
@@ -491,4 +454,71 @@ TEST_F (EditorWebView, PageAnimatesTheFlightFromTheDisplayValues)
     const auto probe = "(() => { const c = document.getElementById('scope').getContext('2d');"
                        " const d = c.getImageData(681, 340, 1, 1).data; return d[0] + d[1] + d[2]; })()";
     EXPECT_TRUE (waitFor ([&] { return static_cast<int> (evaluate (probe)) < 180; })) << evaluate (probe).toString();
+}
+
+//==============================================================================
+// Text beyond ASCII between the plug-in and its own page.
+
+namespace
+{
+/** A page expression for the code points of a page string, joined by commas:
+    plain ASCII, so both sides cannot agree on the same misread text. */
+juce::String pageCodePointsOf (const juce::String& expression)
+{
+    return "[..." + expression + "].map((c) => c.codePointAt(0)).join()";
+}
+
+juce::String codePointsOf (const juce::String& text)
+{
+    juce::StringArray codePoints;
+    for (auto c = text.getCharPointer(); ! c.isEmpty();)
+        codePoints.add (juce::String ((juce::int64) c.getAndAdvance()));
+    return codePoints.joinIntoString (",");
+}
+} // namespace
+
+TEST_F (EditorWebView, APresetNamedBeyondAsciiSavesListsAndAnswers)
+{
+    const auto name =
+        juce::String::fromUTF8 ("Café Night — 夜 밤 鼓 🥁 ") + juce::String (juce::Time::currentTimeMillis());
+    const auto file = editor->getPresetManager().getPresetsDirectory().getChildFile (name + ".xml");
+
+    evaluate ("Juce.getNativeFunction('savePreset')(" + juce::JSON::toString (name) + "); true");
+    ASSERT_TRUE (waitFor ([&] { return file.existsAsFile(); })) << "no preset file was written";
+
+    evaluate ("window.__current = undefined;"
+              "Juce.getNativeFunction('getCurrentPreset')().then((v) => { window.__current = v; }); true");
+    EXPECT_TRUE (waitFor ([&] { return evaluate ("typeof window.__current") == juce::var ("string"); }));
+    EXPECT_EQ (evaluate (pageCodePointsOf ("window.__current")), juce::var (codePointsOf (name)));
+
+    // The list answers with the new file in it, and the page's browser shows it.
+    evaluate ("window.__list = undefined;"
+              "Juce.getNativeFunction('getPresetList')().then((v) => { window.__list = v; }); true");
+    ASSERT_TRUE (waitFor ([&] { return evaluate ("Array.isArray(window.__list)") == juce::var (true); }))
+        << "the preset list never answered";
+    EXPECT_EQ (evaluate ("window.__list.filter((p) => !p.factory).map((p) => " + pageCodePointsOf ("p.name")
+                         + ").includes('" + codePointsOf (name) + "')"),
+               juce::var (true));
+
+    evaluate ("Juce.getNativeFunction('deletePreset')(" + juce::JSON::toString (name) + "); true");
+    EXPECT_TRUE (waitFor ([&] { return ! file.exists(); }));
+}
+
+TEST_F (EditorWebView, AChangelogBeyondAsciiReachesThePage)
+{
+    const auto changelog = juce::String::fromUTF8 ("Café — naïve 夜 밤 鼓 🥁\nSecond line");
+    UpdateCache::Entry entry;
+    entry.lastCheckMs = juce::Time::currentTimeMillis();
+    entry.status.latestVersion = kCachedLatestVersion;
+    entry.status.changelog = changelog;
+    UpdateCache::write (UpdateCache::getCacheFile(), entry);
+    editor.reset();
+    openEditor(); // its update checker reads the cache just written
+    writeFreshUpdateCache();
+
+    evaluate ("window.__pushed = null; window.__DELKA_VERSION__ = (s) => { window.__pushed = s; }; true");
+    editor->pushUpdateStatus();
+    ASSERT_TRUE (waitFor ([this] { return evaluate ("window.__pushed !== null") == juce::var (true); }))
+        << "the update status never reached the page";
+    EXPECT_EQ (evaluate (pageCodePointsOf ("window.__pushed.changelog")), juce::var (codePointsOf (changelog)));
 }

@@ -1,0 +1,53 @@
+#pragma once
+
+#include <juce_gui_extra/juce_gui_extra.h>
+
+#include <memory>
+
+/** How long a step in the page may take: generous, because the web view's
+    helper process and WebKit's own processes share a loaded machine with the
+    build. A test only waits this long when it is about to fail. */
+inline constexpr int kPageStepTimeoutMs = 120000; // ms
+
+/** Runs the message loop until the condition holds or the time runs out. */
+template <typename Condition>
+bool waitFor (Condition condition, int timeoutMs = kPageStepTimeoutMs)
+{
+    const auto deadline = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMs;
+
+    while (! condition())
+    {
+        if (juce::Time::getMillisecondCounter() > deadline)
+            return false;
+
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (10);
+    }
+
+    return true;
+}
+
+/** What one script evaluation in the page gave back. */
+struct Evaluation
+{
+    bool done = false;
+    juce::var value; // void on failure
+    juce::String error;
+};
+
+/** Evaluates a script in the page and waits for its result. */
+inline Evaluation evaluateIn (juce::WebBrowserComponent& webView, const juce::String& script)
+{
+    auto outcome = std::make_shared<Evaluation>();
+
+    webView.evaluateJavascript (script,
+                                [outcome] (juce::WebBrowserComponent::EvaluationResult result)
+                                {
+                                    if (const auto* value = result.getResult())
+                                        outcome->value = *value;
+                                    else if (const auto* error = result.getError())
+                                        outcome->error = error->message;
+                                    outcome->done = true;
+                                });
+    waitFor ([&] { return outcome->done; });
+    return *outcome;
+}
