@@ -1,15 +1,8 @@
 // Entry point of the web view tests, called by the small launcher program
 // (WebViewTestLauncher.cpp). The framework's Linux web view runs in a helper
-// process that it starts for each editor; two safeguards keep a test run from
-// hanging or leaving that helper behind:
-//
-// - When the child needs longer than the framework's grace period to quit, the
-//   framework sends it SIGTERM and then waits in a loop that only ends on a
-//   normal exit, so a child killed by the signal makes it spin for ever. A
-//   SIGTERM handler that exits normally (inherited by the forked child) ends
-//   that loop.
-// - If this program dies, the child would keep running on its own; it is asked
-//   to end with its parent instead.
+// process that it starts for each editor. If this program dies, a helper would
+// keep running on its own; each is asked to end with its parent instead (the
+// request is made in the forked child and survives the helper's exec).
 //
 // Every editor starts an update check. A fresh cache written first answers it,
 // so that no test here reaches past the machine; it names a newer release, so
@@ -23,20 +16,14 @@
 #include <csignal>
 #include <pthread.h>
 #include <sys/prctl.h>
-#include <unistd.h>
 
 namespace
 {
-constexpr int kTerminatedExitCode = 128 + SIGTERM; // the shell's code for "ended by SIGTERM"
-
-extern "C" void exitOnTerminate (int) { _exit (kTerminatedExitCode); }
-
 extern "C" void endWithParent() { prctl (PR_SET_PDEATHSIG, SIGTERM); }
 } // namespace
 
 extern "C" __attribute__ ((visibility ("default"))) int selmoRunWebViewTests (int argc, char** argv)
 {
-    std::signal (SIGTERM, exitOnTerminate);
     pthread_atfork (nullptr, nullptr, endWithParent);
 
     juce::ScopedJuceInitialiser_GUI juceRuntime; // message manager for parameter trees and editors
