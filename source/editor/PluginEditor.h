@@ -4,6 +4,7 @@
 #include <juce_gui_extra/juce_gui_extra.h>
 
 #include "BridgedEditor.h"
+#include "PageWebView.h"
 #include "presets/PresetManager.h"
 #include "state/Parameters.h"
 #include "update/UpdateChecker.h"
@@ -101,7 +102,7 @@ private:
 
     juce::WebToggleButtonRelay lowAnchorRelay { selmo::ParamIDs::lowAnchor };
 
-    juce::WebBrowserComponent webView;
+    PageWebView webView;
 
     juce::WebSliderParameterAttachment spinAttachment;
     juce::WebSliderParameterAttachment speedAttachment;

@@ -219,6 +219,28 @@ TEST_F (EditorWebView, AReopenedEditorStartsClosedWithAFreshPage)
     EXPECT_EQ (evaluate ("document.getElementById('advPanel').getBoundingClientRect().height"), juce::var (0));
 }
 
+// A dropped file, a link or a script sends the web view to another address:
+// it is refused, and the interface stays. The other page would show itself
+// by its title; the wait for it is long enough for it to load.
+TEST_F (EditorWebView, StaysOnItsPageWhenSentElsewhere)
+{
+    const auto other = juce::File::createTempFile (".html");
+    other.replaceWithText ("<html><head><title>other</title></head><body>not the plug-in</body></html>");
+    const auto root = juce::WebBrowserComponent::getResourceProviderRoot();
+
+    for (const auto& address :
+         { juce::URL (other).toString (false), juce::String ("data:text/html,<title>other</title>") })
+    {
+        evaluate ("window.__stayed = true; window.location.href = " + juce::JSON::toString (address) + "; true");
+        EXPECT_FALSE (waitFor ([this] { return evaluate ("document.title") == juce::var ("other"); }, 5000))
+            << address << " replaced the page";
+        EXPECT_EQ (evaluate ("window.__stayed === true && typeof window.Juce === 'object'"), juce::var (true))
+            << address;
+        EXPECT_TRUE (evaluate ("window.location.href").toString().startsWith (root));
+    }
+    other.deleteFile();
+}
+
 TEST_F (EditorWebView, RelaysFollowTheHostAndThePage)
 {
     auto* trigger = processor->apvts.getParameter ("trigger");
