@@ -8,6 +8,7 @@
 #include "presets/PresetManager.h"
 #include "state/Parameters.h"
 #include "update/UpdateChecker.h"
+#include "windows/WebView2DataFolderUse.h"
 
 class SelmoProcessor;
 
@@ -57,6 +58,7 @@ private:
 
     float uiScale = 1.0f; // above 1 only under AAX on Windows, from the system DPI
     SelmoProcessor& processorRef;
+    WebView2DataFolderUse webView2DataFolder; // before the web view: released after it is gone
 
     juce::WebSliderRelay spinRelay { selmo::ParamIDs::spin };
     juce::WebSliderRelay speedRelay { selmo::ParamIDs::speed };

@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <map>
 #include <memory>
 #include <vector>
@@ -239,6 +240,76 @@ TEST_F (EditorWebView, StaysOnItsPageWhenSentElsewhere)
         EXPECT_TRUE (evaluate ("window.location.href").toString().startsWith (root));
     }
     other.deleteFile();
+}
+
+namespace
+{
+/** Every folder directly in the home's cache and data folders, by path. */
+juce::StringArray cacheAndDataFolders (const juce::File& home)
+{
+    juce::StringArray found;
+    for (const auto& place : { home.getChildFile (".cache"), home.getChildFile (".local/share") })
+        for (const auto& folder : place.findChildFiles (juce::File::findDirectories, false))
+            found.add (folder.getFullPathName());
+    found.sort (false);
+    return found;
+}
+
+/** Points the home, and the cache and data folders the web view uses, at a
+    fresh folder for one test, and back afterwards. */
+class WebViewHome
+{
+public:
+    WebViewHome()
+    {
+        folder.createDirectory();
+        for (const auto* name : kNames)
+            if (const auto* value = std::getenv (name))
+                previous[name] = value;
+        ::setenv ("HOME", folder.getFullPathName().toRawUTF8(), 1);
+        ::setenv ("XDG_CONFIG_HOME", folder.getChildFile (".config").getFullPathName().toRawUTF8(), 1);
+        ::unsetenv ("XDG_CACHE_HOME");
+        ::unsetenv ("XDG_DATA_HOME");
+    }
+
+    ~WebViewHome()
+    {
+        for (const auto* name : kNames)
+            if (previous.count (name) > 0)
+                ::setenv (name, previous[name].toRawUTF8(), 1);
+            else
+                ::unsetenv (name);
+        folder.deleteRecursively();
+    }
+
+    const juce::File folder = juce::File::getSpecialLocation (juce::File::tempDirectory)
+                                  .getChildFile ("selmo-webview-home-" + juce::Uuid().toString());
+
+private:
+    static constexpr const char* kNames[] = { "HOME", "XDG_CONFIG_HOME", "XDG_CACHE_HOME", "XDG_DATA_HOME" };
+    std::map<juce::String, juce::String> previous;
+};
+} // namespace
+
+// Inside a host the web view's helper is a temporary program with a new name
+// at every opening; what the web view stores must not pile up in new folders
+// named after it. After the first opening, later openings add no folder.
+TEST_F (EditorWebView, OpeningsLeaveNoNewFoldersInTheHome)
+{
+    editor.reset();
+    WebViewHome home;
+    writeFreshUpdateCache(); // the new home's update cache, so no opening reaches past the machine
+
+    openEditor();
+    editor.reset();
+    const auto afterFirst = cacheAndDataFolders (home.folder);
+
+    for (int opening = 2; opening <= 5; ++opening)
+    {
+        openEditor();
+        editor.reset();
+    }
+    EXPECT_EQ (cacheAndDataFolders (home.folder).joinIntoString ("\n"), afterFirst.joinIntoString ("\n"));
 }
 
 TEST_F (EditorWebView, RelaysFollowTheHostAndThePage)
