@@ -85,6 +85,23 @@ gtest_discover_tests (selmo_host_tests
     DISCOVERY_TIMEOUT 60
     PROPERTIES ENVIRONMENT "${SELMO_TEST_ENVIRONMENT}")
 
+# A long host session: the VST3 loaded into one process, audio rendering, the
+# editor opened and closed many times; under a virtual display, alone, as the
+# web view tests are (a loaded machine slows the web view's helper).
+find_program (SELMO_XVFB_RUN xvfb-run REQUIRED)
+file (GLOB SELMO_SESSION_TEST_SOURCES CONFIGURE_DEPENDS "${CMAKE_SOURCE_DIR}/tests/host/session/*.cpp")
+add_executable (selmo_editor_session_tests ${SELMO_SESSION_TEST_SOURCES} "${CMAKE_SOURCE_DIR}/tests/TestMain.cpp")
+target_link_libraries (selmo_editor_session_tests PRIVATE selmo_framework GTest::gtest)
+add_dependencies (selmo_editor_session_tests SELMO_VST3)
+target_compile_definitions (selmo_editor_session_tests PRIVATE
+    SELMO_VST3_PATH="$<GENEX_EVAL:$<TARGET_PROPERTY:SELMO_VST3,JUCE_PLUGIN_ARTEFACT_FILE>>")
+add_test (NAME host.editorSession
+    COMMAND "${SELMO_XVFB_RUN}" -a -s "-screen 0 1280x1024x24" "$<TARGET_FILE:selmo_editor_session_tests>")
+set_tests_properties (host.editorSession PROPERTIES
+    RUN_SERIAL TRUE
+    TIMEOUT 900
+    ENVIRONMENT "${SELMO_TEST_ENVIRONMENT}")
+
 # The set-up's choice among the JUCE source revisions the archive offers.
 add_test (NAME setup.juceVersion COMMAND bash "${CMAKE_SOURCE_DIR}/tests/scripts/setup-juce-version.sh")
 

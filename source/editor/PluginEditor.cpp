@@ -19,16 +19,23 @@ juce::RangedAudioParameter& parameter (SelmoProcessor& processor, const char* id
 
 const juce::Colour kBackdrop { 0xff1a1712 }; // shown until the page has drawn
 
-// Windows shows the page in WebView2, with a data folder per process, and its
-// resource answers carry a cross-origin header; elsewhere the defaults hold.
+// Windows shows the page in WebView2, with a data folder per process (removed
+// when the process's last editor closes), and its resource answers carry a
+// cross-origin header; elsewhere the defaults hold.
 #if JUCE_WINDOWS
 juce::WebBrowserComponent::Options platformWebViewOptions()
 {
     return WebView2Setup::withWebView2 ({}, WindowsPlatform::system());
 }
+juce::File processWebView2DataFolder()
+{
+    const auto& platform = WindowsPlatform::system();
+    return WebView2Setup::dataFolder (platform.temporaryFolder(), platform.currentProcessId());
+}
 const std::optional<juce::String> kResourceOrigin { WebView2Setup::kAllowedOrigin };
 #else
 juce::WebBrowserComponent::Options platformWebViewOptions() { return {}; }
+juce::File processWebView2DataFolder() { return {}; }
 const std::optional<juce::String> kResourceOrigin;
 #endif
 } // namespace
@@ -36,6 +43,7 @@ const std::optional<juce::String> kResourceOrigin;
 SelmoEditor::SelmoEditor (SelmoProcessor& p)
     : AudioProcessorEditor (p)
     , processorRef (p)
+    , webView2DataFolder (processWebView2DataFolder())
     , webView (createWebViewOptions())
     , spinAttachment { parameter (p, selmo::ParamIDs::spin), spinRelay, nullptr }
     , speedAttachment { parameter (p, selmo::ParamIDs::speed), speedRelay, nullptr }

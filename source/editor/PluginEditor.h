@@ -4,9 +4,11 @@
 #include <juce_gui_extra/juce_gui_extra.h>
 
 #include "BridgedEditor.h"
+#include "PageWebView.h"
 #include "presets/PresetManager.h"
 #include "state/Parameters.h"
 #include "update/UpdateChecker.h"
+#include "windows/WebView2DataFolderUse.h"
 
 class SelmoProcessor;
 
@@ -56,6 +58,7 @@ private:
 
     float uiScale = 1.0f; // above 1 only under AAX on Windows, from the system DPI
     SelmoProcessor& processorRef;
+    WebView2DataFolderUse webView2DataFolder; // before the web view: released after it is gone
 
     juce::WebSliderRelay spinRelay { selmo::ParamIDs::spin };
     juce::WebSliderRelay speedRelay { selmo::ParamIDs::speed };
@@ -101,7 +104,7 @@ private:
 
     juce::WebToggleButtonRelay lowAnchorRelay { selmo::ParamIDs::lowAnchor };
 
-    juce::WebBrowserComponent webView;
+    PageWebView webView;
 
     juce::WebSliderParameterAttachment spinAttachment;
     juce::WebSliderParameterAttachment speedAttachment;

@@ -1,12 +1,10 @@
 #include "UrlLauncher.h"
 
-#include <algorithm>
-#include <vector>
-
 #if JUCE_LINUX || JUCE_BSD
+#include <cerrno>
 #include <fcntl.h>
-#include <spawn.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 extern char** environ;
 #endif
@@ -39,6 +37,74 @@ bool hasOnlyMessageFields (const juce::String& mailto)
     }
     return true;
 }
+#if JUCE_LINUX || JUCE_BSD
+/** The program's full path from the absolute folders of PATH, or empty. An
+    empty or relative entry would look in whatever folder the host runs in. */
+juce::String findOnPath (const juce::String& name)
+{
+    const auto path = juce::SystemStats::getEnvironmentVariable ("PATH", {});
+    for (const auto& folder : juce::StringArray::fromTokens (path, ":", {}))
+    {
+        if (! juce::File::isAbsolutePath (folder))
+            continue;
+
+        const auto candidate = juce::File (folder).getChildFile (name);
+        if (candidate.existsAsFile() && access (candidate.getFullPathName().toRawUTF8(), X_OK) == 0)
+            return candidate.getFullPathName();
+    }
+    return {};
+}
+
+/** Starts program with url as its only argument, its standard streams on
+    /dev/null, as a grandchild: the child between them ends at once and is
+    waited for here, so the launcher is never the host's child and never lingers
+    as a zombie in it, however long it runs. Between fork and exec only
+    async-signal-safe calls are made (the host has many threads): everything
+    they need is prepared before. */
+bool startDetached (const juce::String& program, const juce::String& url)
+{
+    const char* programPath = program.toRawUTF8();
+    const auto* address = url.toRawUTF8();
+    const char* argv[] = { programPath, address, nullptr };
+    const char* devNull = "/dev/null";
+
+    const auto between = fork();
+    if (between < 0)
+        return false;
+
+    if (between == 0)
+    {
+        const auto launcher = fork();
+        if (launcher == 0)
+        {
+            const int in = open (devNull, O_RDONLY);
+            const int out = open (devNull, O_WRONLY);
+            if (in < 0 || out < 0 || dup2 (in, STDIN_FILENO) < 0 || dup2 (out, STDOUT_FILENO) < 0
+                || dup2 (out, STDERR_FILENO) < 0)
+                _exit (127);
+
+                // Nothing of the host's (its pipes, sockets, files) stays open in
+                // the launcher or the browser it starts.
+#if defined(__linux__)
+            close_range (3, ~0U, 0);
+#else
+            closefrom (3);
+#endif
+            execve (programPath, const_cast<char* const*> (argv), environ);
+            _exit (127);
+        }
+        _exit (launcher > 0 ? 0 : 1);
+    }
+
+    int status = 0;
+    pid_t waited = 0;
+    do
+        waited = waitpid (between, &status, 0);
+    while (waited < 0 && errno == EINTR);
+
+    return waited == between && WIFEXITED (status) && WEXITSTATUS (status) == 0;
+}
+#endif
 } // namespace
 
 bool UrlLauncher::isAcceptable (const juce::String& url)
@@ -64,36 +130,11 @@ bool UrlLauncher::open (const juce::String& url, const Launch& launch)
 bool UrlLauncher::launchWithSystem (const juce::String& url)
 {
 #if JUCE_LINUX || JUCE_BSD
-    // Launchers that have finished are collected on the next call, so none
-    // lingers as a zombie for longer than one click. Only our own children
-    // are waited for, never the host's.
-    static std::vector<pid_t> launched;
-    launched.erase (std::remove_if (launched.begin(), launched.end(),
-                                    [] (pid_t pid) { return waitpid (pid, nullptr, WNOHANG) != 0; }),
-                    launched.end());
-
-    // posix_spawn rather than fork: safe in a host's multithreaded process,
-    // and it reports a missing launcher instead of failing in the child.
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init (&actions);
-    posix_spawn_file_actions_addopen (&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_addopen (&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen (&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
-
-    juce::HeapBlock<char> address (url.getNumBytesAsUTF8() + 1);
-    url.copyToUTF8 (address.get(), url.getNumBytesAsUTF8() + 1);
-    char program[] = "xdg-open";
-    char* argv[] = { program, address.get(), nullptr };
-
-    pid_t pid = 0;
-    const auto result = posix_spawnp (&pid, program, &actions, nullptr, argv, environ);
-    posix_spawn_file_actions_destroy (&actions);
-
-    if (result != 0)
+    const auto program = findOnPath ("xdg-open");
+    if (program.isEmpty())
         return false;
 
-    launched.push_back (pid);
-    return true;
+    return startDetached (program, url);
 #else
     return juce::URL (url).launchInDefaultBrowser();
 #endif

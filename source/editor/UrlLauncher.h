@@ -26,7 +26,7 @@ public:
 
     /** The system's launcher. On Linux it runs xdg-open with the address as its
         only argument and no shell in between (the framework's own launcher
-        builds a shell command line from the address); false when xdg-open
-        cannot be started. */
+        builds a shell command line from the address), detached so that it is
+        never the host's child; false when xdg-open cannot be started. */
     static bool launchWithSystem (const juce::String& url);
 };

@@ -82,6 +82,10 @@ TEST (UrlLauncher, MissingLauncherRefusesQuietly)
 }
 
 #if JUCE_LINUX || JUCE_BSD
+#include <cerrno>
+#include <sys/wait.h>
+#include <unistd.h>
+
 namespace
 {
 /** Puts a stand-in xdg-open first on PATH that writes its argument count and
@@ -107,6 +111,18 @@ public:
     {
         setenv ("PATH", oldPath.toRawUTF8(), 1);
         folder.deleteRecursively();
+    }
+
+    /** Makes the stand-in record its process id and its parent's instead. */
+    void recordOwnIds() const
+    {
+        const auto script = folder.getChildFile ("xdg-open");
+        script.replaceWithText ("#!/bin/sh\n"
+                                "printf '%s\\n' \"$$\" \"$PPID\" > \""
+                                    + record.getFullPathName() + ".part\"\n" + "mv \"" + record.getFullPathName()
+                                    + ".part\" \"" + record.getFullPathName() + "\"\n",
+                                false, false, "\n");
+        script.setExecutePermission (true);
     }
 
     /** The recorded lines, once the stand-in has run. */
@@ -142,6 +158,23 @@ TEST (UrlLauncher, SystemLauncherPassesTheAddressAsOneArgumentWithoutAShell)
     ASSERT_TRUE (UrlLauncher::launchWithSystem (tricky));
     EXPECT_EQ (fake.waitForRecord(), (juce::StringArray { "1", tricky }));
     EXPECT_FALSE (juce::File::getCurrentWorkingDirectory().getChildFile ("touch").exists());
+}
+
+// A launcher that the host's process started stays a zombie in it from the
+// moment it ends until someone waits for it; a detached one is never the
+// host's child at all. The stand-in records its own process and parent ids.
+TEST (UrlLauncher, SystemLauncherIsNeverAChildOfTheHost)
+{
+    FakeXdgOpen fake;
+    fake.recordOwnIds();
+    ASSERT_TRUE (UrlLauncher::launchWithSystem ("https://example.org/"));
+    const auto ids = fake.waitForRecord();
+    ASSERT_EQ (ids.size(), 2) << ids.joinIntoString (" ");
+    const auto launcher = (pid_t) ids[0].getIntValue();
+    EXPECT_NE ((pid_t) ids[1].getIntValue(), getpid());
+    errno = 0;
+    EXPECT_EQ (waitpid (launcher, nullptr, WNOHANG), -1) << "the launcher is this process's child";
+    EXPECT_EQ (errno, ECHILD);
 }
 
 TEST (UrlLauncher, MissingSystemLauncherIsReported)

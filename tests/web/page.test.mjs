@@ -97,6 +97,36 @@ describe("loading", () => {
   });
 });
 
+describe("dropped files", () => {
+  // A file dropped onto a web view is opened in place of the page; the page
+  // must take the drop itself and do nothing with it, with or without a native side.
+  for (const bridge of [true, false])
+    test(`dragover and drop of a file are refused ${bridge ? "with" : "without"} the native side`, async () => {
+      const { page, context, seen } = await openPage(browser, { bridge });
+      try {
+        await nextFrames(page);
+        const refused = await page.evaluate(() => {
+          const fire = (type, target) => {
+            const files = new DataTransfer();
+            files.items.add(new File(["<h1>not the plug-in</h1>"], "other.html", { type: "text/html" }));
+            files.dropEffect = "copy";
+            const event = new DragEvent(type, { dataTransfer: files, bubbles: true, cancelable: true });
+            target.dispatchEvent(event);
+            return { type, prevented: event.defaultPrevented, effect: files.dropEffect };
+          };
+          return ["dragenter", "dragover", "drop"].map((type) => fire(type, document.getElementById("scope")));
+        });
+        // taken (so the web view does not open the file) and shown as not accepted
+        assert.deepEqual(refused, [{ type: "dragenter", prevented: true, effect: "none" },
+                                   { type: "dragover", prevented: true, effect: "none" },
+                                   { type: "drop", prevented: true, effect: "none" }]);
+        assert.deepEqual(seen.errors, []);
+      } finally {
+        await context.close();
+      }
+    });
+});
+
 describe("layout", () => {
   test("rows at 860 by 540", async () => {
     const { page, context } = await started();

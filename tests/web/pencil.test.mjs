@@ -165,6 +165,17 @@ describe("reading the stored curve", () => {
       });
     });
 
+  test("with DRAW on at start the curve is asked for once: the switch's first value is no outside change", async () => {
+    await withPage({ values: { pencilActive: true }, results: { getPencilCurve: "0.2,0.3,0.6,0.4" } }, async (page) => {
+      // the switch's first value has arrived once DRAW shows as on
+      await page.waitForFunction(() => document.getElementById("modeDraw").classList.contains("on"));
+      await page.waitForFunction(() => window.__fakeNative.calls.some((c) => c.name === "getPencilCurve"));
+      await nextFrames(page);
+      assert.equal((await nativeCalls(page, "getPencilCurve")).length, 1);
+      assert.equal(await hidden(page, "#lockBtn"), false);
+    });
+  });
+
   test("the curve is asked for once at start and again when the host turns DRAW on", async () => {
     await withPage({ results: { getPencilCurve: "0.2,0.3,0.6,0.4" } }, async (page) => {
       assert.equal((await nativeCalls(page, "getPencilCurve")).length, 1);

@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <map>
 #include <memory>
 #include <vector>
@@ -180,6 +181,98 @@ TEST_F (EditorWebView, AReopenedEditorStartsClosedWithAFreshPage)
     EXPECT_EQ (editor->getHeight(), 540);
     EXPECT_EQ (evaluate ("window.__before === undefined"), juce::var (true));
     EXPECT_EQ (evaluate ("document.getElementById('advPanel').getBoundingClientRect().height"), juce::var (0));
+}
+
+// A dropped file, a link or a script sends the web view to another address:
+// it is refused, and the interface stays. The other page would show itself
+// by its title; the wait for it is long enough for it to load.
+TEST_F (EditorWebView, StaysOnItsPageWhenSentElsewhere)
+{
+    const auto other = juce::File::createTempFile (".html");
+    other.replaceWithText ("<html><head><title>other</title></head><body>not the plug-in</body></html>");
+    const auto root = juce::WebBrowserComponent::getResourceProviderRoot();
+
+    for (const auto& address :
+         { juce::URL (other).toString (false), juce::String ("data:text/html,<title>other</title>") })
+    {
+        evaluate ("window.__stayed = true; window.location.href = " + juce::JSON::toString (address) + "; true");
+        EXPECT_FALSE (waitFor ([this] { return evaluate ("document.title") == juce::var ("other"); }, 5000))
+            << address << " replaced the page";
+        EXPECT_EQ (evaluate ("window.__stayed === true && typeof window.Juce === 'object'"), juce::var (true))
+            << address;
+        EXPECT_TRUE (evaluate ("window.location.href").toString().startsWith (root));
+    }
+    other.deleteFile();
+}
+
+namespace
+{
+/** Every folder directly in the home's cache and data folders, by path. */
+juce::StringArray cacheAndDataFolders (const juce::File& home)
+{
+    juce::StringArray found;
+    for (const auto& place : { home.getChildFile (".cache"), home.getChildFile (".local/share") })
+        for (const auto& folder : place.findChildFiles (juce::File::findDirectories, false))
+            found.add (folder.getFullPathName());
+    found.sort (false);
+    return found;
+}
+
+/** Points the home, and the cache and data folders the web view uses, at a
+    fresh folder for one test, and back afterwards. */
+class WebViewHome
+{
+public:
+    WebViewHome()
+    {
+        folder.createDirectory();
+        for (const auto* name : kNames)
+            if (const auto* value = std::getenv (name))
+                previous[name] = value;
+        ::setenv ("HOME", folder.getFullPathName().toRawUTF8(), 1);
+        ::setenv ("XDG_CONFIG_HOME", folder.getChildFile (".config").getFullPathName().toRawUTF8(), 1);
+        ::unsetenv ("XDG_CACHE_HOME");
+        ::unsetenv ("XDG_DATA_HOME");
+    }
+
+    ~WebViewHome()
+    {
+        for (const auto* name : kNames)
+            if (previous.count (name) > 0)
+                ::setenv (name, previous[name].toRawUTF8(), 1);
+            else
+                ::unsetenv (name);
+        folder.deleteRecursively();
+    }
+
+    const juce::File folder = juce::File::getSpecialLocation (juce::File::tempDirectory)
+                                  .getChildFile ("selmo-webview-home-" + juce::Uuid().toString());
+
+private:
+    static constexpr const char* kNames[] = { "HOME", "XDG_CONFIG_HOME", "XDG_CACHE_HOME", "XDG_DATA_HOME" };
+    std::map<juce::String, juce::String> previous;
+};
+} // namespace
+
+// Inside a host the web view's helper is a temporary program with a new name
+// at every opening; what the web view stores must not pile up in new folders
+// named after it. After the first opening, later openings add no folder.
+TEST_F (EditorWebView, OpeningsLeaveNoNewFoldersInTheHome)
+{
+    editor.reset();
+    WebViewHome home;
+    writeFreshUpdateCache(); // the new home's update cache, so no opening reaches past the machine
+
+    openEditor();
+    editor.reset();
+    const auto afterFirst = cacheAndDataFolders (home.folder);
+
+    for (int opening = 2; opening <= 5; ++opening)
+    {
+        openEditor();
+        editor.reset();
+    }
+    EXPECT_EQ (cacheAndDataFolders (home.folder).joinIntoString ("\n"), afterFirst.joinIntoString ("\n"));
 }
 
 TEST_F (EditorWebView, RelaysFollowTheHostAndThePage)
