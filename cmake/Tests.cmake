@@ -86,8 +86,8 @@ gtest_discover_tests (selmo_host_tests
     PROPERTIES ENVIRONMENT "${SELMO_TEST_ENVIRONMENT}")
 
 # A long host session: the VST3 loaded into one process, audio rendering, the
-# editor opened and closed many times; under a virtual display, alone, as the
-# web view tests are (a loaded machine slows the web view's helper).
+# editor opened and closed many times; under a virtual display. Its waits are
+# bounded by their conditions; the limit leaves room for a loaded machine.
 find_program (SELMO_XVFB_RUN xvfb-run REQUIRED)
 file (GLOB SELMO_SESSION_TEST_SOURCES CONFIGURE_DEPENDS "${CMAKE_SOURCE_DIR}/tests/host/session/*.cpp")
 add_executable (selmo_editor_session_tests ${SELMO_SESSION_TEST_SOURCES} "${CMAKE_SOURCE_DIR}/tests/TestMain.cpp")
@@ -98,8 +98,7 @@ target_compile_definitions (selmo_editor_session_tests PRIVATE
 add_test (NAME host.editorSession
     COMMAND "${SELMO_XVFB_RUN}" -a -s "-screen 0 1280x1024x24" "$<TARGET_FILE:selmo_editor_session_tests>")
 set_tests_properties (host.editorSession PROPERTIES
-    RUN_SERIAL TRUE
-    TIMEOUT 900
+    TIMEOUT 1800
     ENVIRONMENT "${SELMO_TEST_ENVIRONMENT}")
 
 # The set-up's choice among the JUCE source revisions the archive offers.

@@ -21,11 +21,6 @@ constexpr int kCheckEvery = 10;
 constexpr int kShownMs = 300; // each opening runs the message loop this long
 constexpr int kThreadsAllowedOver = 2; // the framework starts a few helpers lazily, once
 
-// The framework's Linux web view leaves its helper's pipes open when the
-// helper ends (four descriptors per opening); the fix is a framework patch of
-// its own. Turn this on once that patch is in the fix set.
-constexpr bool kFrameworkClosesHelperPipes = false;
-
 int openDescriptors()
 {
     return juce::File ("/proc/self/fd").getNumberOfChildFiles (juce::File::findFilesAndDirectories);
@@ -198,12 +193,7 @@ TEST (EditorSession, ManyOpeningsWhileAudioRendersLeaveNothingBehind)
         EXPECT_TRUE (now.children.isEmpty()) << now.children.joinIntoString ("\n");
         EXPECT_LE (now.threads, first.threads + kThreadsAllowedOver);
         EXPECT_EQ (now.folders.joinIntoString ("\n"), first.folders.joinIntoString ("\n"));
-        if (kFrameworkClosesHelperPipes)
-            EXPECT_LE (now.descriptors, first.descriptors)
-                << "descriptors after the first opening: " << first.descriptors;
-        else
-            std::cout << "descriptors: " << now.descriptors << " (after the first opening " << first.descriptors
-                      << "; not checked until the framework closes the helper's pipes)" << std::endl;
+        EXPECT_LE (now.descriptors, first.descriptors) << "descriptors after the first opening: " << first.descriptors;
     }
 
     EXPECT_GT (audio.blocks.load(), kCycles) << "the audio thread stalled";
