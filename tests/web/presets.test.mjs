@@ -42,7 +42,22 @@ const menuRows = (page) => page.$$eval("#pCatList .pCat", (rows) => rows.map((r)
 
 const openMenu = (page) => page.click("#pNameBtn");
 const isOpen = (page) => page.$eval("#presetBar", (b) => b.classList.contains("open"));
-const current = (page) => page.textContent("#pCur");
+/** Waits until every load and save has been answered and the current name asked for
+    again (the page changes the name it shows only on the answer). */
+async function settled(page) {
+  await page.waitForFunction(() => {
+    const names = window.__fakeNative.calls.map((c) => c.name);
+    const actions = names.filter((n) => n === "loadPreset" || n === "savePreset").length;
+    return names.filter((n) => n === "getCurrentPreset").length >= actions + 1;
+  });
+  await nextFrames(page);
+}
+
+/** The name shown once the page has its answers. */
+async function current(page) {
+  await settled(page);
+  return page.textContent("#pCur");
+}
 
 /** Clicks a preset item in its category's flyout. */
 async function clickItem(page, category, name) {
