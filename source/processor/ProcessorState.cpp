@@ -9,6 +9,7 @@
 #include <map>
 #include <optional>
 #include <set>
+#include <vector>
 
 namespace
 {
@@ -95,27 +96,27 @@ void keepCurrentWhereUnusable (juce::ValueTree& tree, juce::AudioProcessor& proc
         if (auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (parameter))
             parameters[ranged->paramID] = ranged;
 
+    // Rebuilt rather than thinned out in place: removing children one by one
+    // costs a move of all the others each time, and a hostile state may carry
+    // tens of thousands of them.
+    std::vector<juce::ValueTree> children;
+    for (const auto& child : tree)
+        children.push_back (child);
+    tree.removeAllChildren (nullptr);
+
     std::set<juce::String> seen;
-    for (int i = 0; i < tree.getNumChildren();)
+    for (auto& child : children)
     {
-        auto child = tree.getChild (i);
         const auto id = child.getProperty (idProperty).toString();
-        const auto found = parameters.find (id);
-        if (found == parameters.end())
+        if (const auto found = parameters.find (id); found != parameters.end())
         {
-            ++i;
-            continue;
-        }
+            if (! seen.insert (id).second)
+                continue;
 
-        if (! seen.insert (id).second)
-        {
-            tree.removeChild (i, nullptr);
-            continue;
+            if (! isUsableValue (child.getProperty (valueProperty)))
+                child.setProperty (valueProperty, usableCurrentValue (*found->second), nullptr);
         }
-
-        if (! isUsableValue (child.getProperty (valueProperty)))
-            child.setProperty (valueProperty, usableCurrentValue (*found->second), nullptr);
-        ++i;
+        tree.appendChild (child, nullptr);
     }
 
     for (const auto& [id, parameter] : parameters)
