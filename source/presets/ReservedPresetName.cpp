@@ -15,7 +15,7 @@ bool isReservedPresetName (const juce::String& name)
     // missing or changed by hand, and the next editor puts the shipped ones back.
     for (int i = 0; i < PresetData::namedResourceListSize; ++i)
     {
-        const juce::String fileName (juce::CharPointer_UTF8 (PresetData::originalFilenames[i]));
+        const auto fileName = juce::String (juce::CharPointer_UTF8 (PresetData::originalFilenames[i]));
         if (fileName.endsWithIgnoreCase (".xml") && fileName.dropLastCharacters (4).equalsIgnoreCase (name))
             return true;
     }
