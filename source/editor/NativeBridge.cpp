@@ -59,16 +59,31 @@ juce::WebBrowserComponent::NativeFunction getPencilCurve (EditorPointer editor)
     };
 }
 
-/** A preset function that takes the preset name as its first argument; without one it does nothing. */
+/** The page's answer to a save, load or delete: {ok, message}, the message
+    empty on success and a short sentence for the user otherwise. */
+juce::var outcomeVar (const selmo::presets::PresetOutcome& outcome)
+{
+    auto* object = new juce::DynamicObject();
+    object->setProperty ("ok", outcome.done);
+    object->setProperty ("message", outcome.message);
+    return juce::var (object);
+}
+
+/** A preset function that takes the preset name as its first argument and
+    answers with its outcome; without a name it does nothing and says so. Once
+    the editor has gone it completes empty, which the page never takes for success. */
 template <typename Action>
 juce::WebBrowserComponent::NativeFunction withPresetName (EditorPointer editor, Action action)
 {
     return [editor, action] (Args args, Completion complete)
     {
-        if (auto* e = editor.get(); e != nullptr && ! args.isEmpty())
-            action (e->getPresetManager(), args[0].toString());
-
-        complete ({});
+        auto* e = editor.get();
+        if (e == nullptr)
+            complete ({});
+        else if (args.isEmpty())
+            complete (outcomeVar (selmo::presets::PresetOutcome::failure ("No preset name was given.")));
+        else
+            complete (outcomeVar (action (e->getPresetManager(), args[0].toString())));
     };
 }
 
@@ -128,9 +143,9 @@ std::vector<NativeBridge::Function> NativeBridge::functionsFor (BridgedEditor& e
         { "setPencilCurve", setPencilCurve (safe) },
         { "clearPencilCurve", clearPencilCurve (safe) },
         { "getPencilCurve", getPencilCurve (safe) },
-        { "savePreset", withPresetName (safe, [] (Presets& m, const juce::String& name) { m.savePreset (name); }) },
-        { "loadPreset", withPresetName (safe, [] (Presets& m, const juce::String& name) { m.loadPreset (name); }) },
-        { "deletePreset", withPresetName (safe, [] (Presets& m, const juce::String& name) { m.deletePreset (name); }) },
+        { "savePreset", withPresetName (safe, [] (Presets& m, const juce::String& name) { return m.savePreset (name); }) },
+        { "loadPreset", withPresetName (safe, [] (Presets& m, const juce::String& name) { return m.loadPreset (name); }) },
+        { "deletePreset", withPresetName (safe, [] (Presets& m, const juce::String& name) { return m.deletePreset (name); }) },
         { "getPresetList", getPresetList (safe) },
         { "getCurrentPreset", getCurrentPreset (safe) },
         { "exportPreset", withPresetManager (safe, [] (Presets& m) { m.exportPresetToFile(); }) },

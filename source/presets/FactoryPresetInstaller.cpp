@@ -9,30 +9,44 @@ namespace selmo::presets
 {
 namespace
 {
-    /** A preset the user saved under a factory name looks like an old factory copy; its category tells them apart. */
-    bool isUserPreset (const juce::File& file)
+    /** One embedded factory preset: its file name and its shipped bytes. */
+    struct ShippedPreset
     {
-        const auto root = readPresetFile (file);
-        return root != nullptr && root->getStringAttribute (kCategoryAttribute) == "User";
+        juce::String fileName;
+        const char* data = nullptr;
+        size_t size = 0;
+    };
+
+    juce::Array<ShippedPreset> shippedPresets()
+    {
+        juce::Array<ShippedPreset> presets;
+        for (int i = 0; i < PresetData::namedResourceListSize; ++i)
+        {
+            const auto fileName = juce::String (juce::CharPointer_UTF8 (PresetData::originalFilenames[i]));
+            int size = 0;
+            const auto* data = PresetData::getNamedResource (PresetData::namedResourceList[i], size);
+            if (fileName.endsWithIgnoreCase (".xml") && data != nullptr && size > 0)
+                presets.add ({ fileName, data, (size_t) size });
+        }
+        return presets;
     }
 
-    void takeOverOldCopy (const juce::File& oldCopy, const juce::File& target)
+    /** An old factory copy left in the presets folder by an earlier layout holds
+        the shipped bytes exactly. Anything else there is the user's: a preset
+        saved under a factory name, or a factory file copied in by hand to edit,
+        whose category still says it is a factory one. */
+    void removeOldCopy (const juce::File& oldCopy, const ShippedPreset& preset)
     {
-        if (! oldCopy.existsAsFile() || isUserPreset (oldCopy))
-            return;
-
-        if (! target.existsAsFile())
-            oldCopy.moveFileTo (target);
-        else
+        if (fileHoldsBytes (oldCopy, preset.data, preset.size))
             oldCopy.deleteFile();
     }
 
-    void writeShippedBytes (int index, const juce::File& target)
+    /** A file that already holds the shipped bytes is left alone: every editor
+        opening would otherwise rewrite all of them. */
+    void writeIfDifferent (const juce::File& target, const ShippedPreset& preset, const TemporaryFileWriter& writer)
     {
-        int size = 0;
-        const auto* data = PresetData::getNamedResource (PresetData::namedResourceList[index], size);
-        if (data != nullptr && size > 0)
-            target.replaceWithData (data, (size_t) size);
+        if (! fileHoldsBytes (target, preset.data, preset.size))
+            replaceFileContents (target, preset.data, preset.size, writer);
     }
 
     void removeForeignFiles (const juce::File& factoryFolder, const juce::StringArray& installed)
@@ -41,24 +55,36 @@ namespace
             if (! installed.contains (file.getFileName()))
                 file.deleteFile();
     }
+
+    /** The installer writes and deletes only in a real folder directly inside the
+        presets folder. A link there may lead anywhere (another folder of the
+        user's, or the presets folder itself), and so may a file in its place. */
+    bool isOwnFactoryFolder (const juce::File& factoryFolder, const juce::File& presetsFolder)
+    {
+        return ! factoryFolder.isSymbolicLink() && factoryFolder.isDirectory()
+               && factoryFolder.getParentDirectory() == presetsFolder;
+    }
 } // namespace
 
-void installFactoryPresets (const juce::File& presetsFolder)
+void installFactoryPresets (const juce::File& presetsFolder, const TemporaryFileWriter& writer)
 {
     const auto factoryFolder = factoryFolderOf (presetsFolder);
-    factoryFolder.createDirectory();
+    if (! factoryFolder.isSymbolicLink())
+        factoryFolder.createDirectory();
+
+    if (! isOwnFactoryFolder (factoryFolder, presetsFolder))
+    {
+        juce::Logger::writeToLog ("SELMO: the factory presets were not installed: " + factoryFolder.getFullPathName()
+                                  + " is not a folder of its own (a link or a file); nothing was written or deleted");
+        return;
+    }
 
     juce::StringArray installed;
-    for (int i = 0; i < PresetData::namedResourceListSize; ++i)
+    for (const auto& preset : shippedPresets())
     {
-        const auto fileName = juce::String (juce::CharPointer_UTF8 (PresetData::originalFilenames[i]));
-        if (! fileName.endsWithIgnoreCase (".xml"))
-            continue;
-
-        installed.add (fileName);
-        const auto target = factoryFolder.getChildFile (fileName);
-        takeOverOldCopy (presetsFolder.getChildFile (fileName), target);
-        writeShippedBytes (i, target);
+        installed.add (preset.fileName);
+        removeOldCopy (presetsFolder.getChildFile (preset.fileName), preset);
+        writeIfDifferent (factoryFolder.getChildFile (preset.fileName), preset, writer);
     }
 
     removeForeignFiles (factoryFolder, installed);

@@ -4,29 +4,33 @@
 
 namespace selmo::presets
 {
-bool writePresetFile (const juce::XmlElement& state, const juce::File& target)
+bool writePresetFile (const juce::XmlElement& state, const juce::File& target, const TemporaryFileWriter& writer)
 {
-    juce::TemporaryFile temporary (target, juce::TemporaryFile::useHiddenFile);
-    {
-        juce::FileOutputStream out (temporary.getFile());
-        if (! out.openedOk())
-            return false;
-
-        // The default text format: declaration, empty line, indented element, CR LF.
-        state.writeTo (out, juce::XmlElement::TextFormat());
-        out.flush();
-        if (out.getStatus().failed())
-            return false;
-    }
-    return temporary.overwriteTargetFileWithTemporary();
+    juce::MemoryOutputStream text;
+    // The default text format: declaration, empty line, indented element, CR LF.
+    state.writeTo (text, juce::XmlElement::TextFormat());
+    return replaceFileContents (target, text.getData(), text.getDataSize(), writer);
 }
+
+bool isOversizedPresetFile (const juce::File& file) { return file.getSize() > kMaxPresetFileBytes; }
 
 std::unique_ptr<juce::XmlElement> readPresetFile (const juce::File& file)
 {
-    if (! file.existsAsFile())
+    if (! file.existsAsFile() || isOversizedPresetFile (file))
         return nullptr;
 
-    return selmo::state::parseStateText (file.loadFileAsString());
+    juce::FileInputStream in (file);
+    if (! in.openedOk())
+        return nullptr;
+
+    // Bounded even if the file grows between the size check and the read.
+    juce::MemoryBlock bytes;
+    if (in.readIntoMemoryBlock (bytes, (juce::int64) kMaxPresetFileBytes + 1) > (size_t) kMaxPresetFileBytes)
+        return nullptr;
+
+    // The stream's own reading of text: byte order marks and UTF-16 as before.
+    juce::MemoryInputStream text (bytes, false);
+    return selmo::state::parseStateText (text.readEntireStreamAsString());
 }
 
 bool isStateElement (const juce::XmlElement& element)

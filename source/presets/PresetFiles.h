@@ -1,5 +1,7 @@
 #pragma once
 
+#include "FileReplacement.h"
+
 #include <juce_core/juce_core.h>
 
 #include <memory>
@@ -12,12 +14,22 @@ inline constexpr const char* kCategoryAttribute = "Category";
 /** Writes a state element as a preset file: the XML declaration, an empty
     line, the indented element, every line ending in CR LF. The text goes to a
     hidden temporary file beside the target first and replaces the target only
-    once it is complete, so a failed write never leaves half a preset behind.
-    Returns true only when the target holds the new text. */
-bool writePresetFile (const juce::XmlElement& state, const juce::File& target);
+    once every byte has been read back, so a failed write (a full disk) never
+    leaves half a preset behind. Returns true only when the target holds the new text. */
+bool writePresetFile (const juce::XmlElement& state, const juce::File& target,
+                      const TemporaryFileWriter& writer = writeThroughStream);
+
+/** Largest preset file that is read, far above any real preset (a full state
+    with a drawn curve is a few kilobytes): a stray huge ".xml" file would
+    otherwise be read whole into memory, at every list and import. */
+inline constexpr juce::int64 kMaxPresetFileBytes = 1024 * 1024;
+
+/** True when a file is larger than any preset file may be. */
+bool isOversizedPresetFile (const juce::File& file);
 
 /** The root element of a preset file, or nullptr when the file is missing, is
-    a folder or does not parse (document type declarations are refused). */
+    a folder, is larger than kMaxPresetFileBytes or does not parse (document
+    type declarations are refused). Never reads more than the bound. */
 std::unique_ptr<juce::XmlElement> readPresetFile (const juce::File& file);
 
 /** True when an element is a state element (its tag in any letter case). */

@@ -12,8 +12,19 @@ namespace
                         bool factory)
     {
         for (const auto& file : presetFilesIn (folder))
-            if (isSafePresetName (presetNameOf (file)))
-                list.add (presetListEntry (file, defaultCategory, factory));
+        {
+            if (! isSafePresetName (presetNameOf (file)))
+                continue;
+
+            // Such a file could never load; listing it would mean reading it whole.
+            if (isOversizedPresetFile (file))
+            {
+                juce::Logger::writeToLog ("SELMO: " + file.getFullPathName()
+                                          + " is left out of the preset list: it is larger than any preset (over 1 MB)");
+                continue;
+            }
+            list.add (presetListEntry (file, defaultCategory, factory));
+        }
     }
 } // namespace
 

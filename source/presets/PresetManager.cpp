@@ -5,6 +5,7 @@
 #include "PresetFolders.h"
 #include "PresetList.h"
 #include "PresetName.h"
+#include "ReservedPresetName.h"
 
 namespace selmo::presets
 {
@@ -32,18 +33,18 @@ void PresetManager::loadDefaultPresetIfNeeded()
 
 juce::File PresetManager::presetFileForLoading (const juce::String& name) const
 {
-    // A factory preset shadows a user preset of the same name.
-    if (const auto factory = presetFileIn (factoryFolderOf (getPresetsDirectory()), name);
-        factory.has_value() && factory->existsAsFile())
+    // A factory preset shadows a user preset of the same name (projects rely on
+    // this order; saving under a factory name is refused for that reason).
+    if (const auto factory = existingPresetFileIn (factoryFolderOf (getPresetsDirectory()), name))
         return *factory;
 
-    return presetFileIn (getPresetsDirectory(), name).value_or (juce::File());
+    return existingPresetFileIn (getPresetsDirectory(), name).value_or (juce::File());
 }
 
-bool PresetManager::loadPreset (const juce::String& name)
+PresetOutcome PresetManager::loadPreset (const juce::String& name)
 {
     if (! isSafePresetName (name))
-        return false;
+        return PresetOutcome::failure ("This preset could not be loaded: its name is not usable.");
 
     // Whatever follows, the old echo tail must not ring into the new sound.
     target.requestEchoReset();
@@ -52,31 +53,49 @@ bool PresetManager::loadPreset (const juce::String& name)
     {
         target.resetParametersToDefaults();
         target.setCurrentPresetName (name);
-        return true;
+        return PresetOutcome::success();
     }
 
-    const auto root = readPresetFile (presetFileForLoading (name));
+    const auto file = presetFileForLoading (name);
+    if (! file.existsAsFile())
+        return PresetOutcome::failure ("\"" + name + "\" could not be loaded: its file is gone.");
+
+    if (isOversizedPresetFile (file))
+        return PresetOutcome::failure ("\"" + name + "\" could not be loaded: the file is too large to be a preset.");
+
+    const auto root = readPresetFile (file);
     // A file that is not a state changes nothing, not even the name shown.
     if (root == nullptr || ! isStateElement (*root))
-        return false;
+        return PresetOutcome::failure ("\"" + name + "\" could not be loaded: the file is not a SELMO preset.");
 
     target.applyStateXml (*root);
     target.setCurrentPresetName (name);
-    return true;
+    return PresetOutcome::success();
 }
 
-bool PresetManager::savePreset (const juce::String& name)
+PresetOutcome PresetManager::savePreset (const juce::String& name)
 {
-    const auto file = presetFileIn (getPresetsDirectory(), name);
-    if (! file.has_value())
-        return false;
+    if (! isSafePresetName (name))
+        return PresetOutcome::failure ("Not saved: a preset name cannot hold / \\ : or start with . or ~.");
+
+    // Such a preset would be written and listed, but its name would always load
+    // the factory preset or the defaults.
+    if (isReservedPresetName (name))
+        return PresetOutcome::failure ("Not saved: \"" + name + "\" is taken by a built-in preset. Choose another name.");
+
+    // An existing file of that name is replaced, whatever the letter case of its
+    // extension, so that the list never shows the name twice.
+    const auto file = existingPresetFileIn (getPresetsDirectory(), name).value_or (
+        presetFileIn (getPresetsDirectory(), name).value_or (juce::File()));
+    if (file == juce::File())
+        return PresetOutcome::failure ("Not saved: the name is not usable.");
 
     auto state = target.stateToXml();
     bool written = false;
     if (state != nullptr)
     {
         state->setAttribute (kCategoryAttribute, "User");
-        written = writePresetFile (*state, *file);
+        written = writePresetFile (*state, file);
     }
 
     // Only a preset that really exists on disk becomes the current one.
@@ -84,29 +103,33 @@ bool PresetManager::savePreset (const juce::String& name)
         target.setCurrentPresetName (name);
 
     pushPresetListToUI();
-    return written;
+    return written ? PresetOutcome::success()
+                   : PresetOutcome::failure ("Not saved: the file could not be written (is the disk full?).");
 }
 
-bool PresetManager::deletePreset (const juce::String& name)
+PresetOutcome PresetManager::deletePreset (const juce::String& name)
 {
-    const auto file = presetFileIn (getPresetsDirectory(), name);
-    if (! file.has_value())
-        return false;
+    if (! isSafePresetName (name))
+        return PresetOutcome::failure ("Not deleted: the name is not usable.");
 
-    const auto deleted = file->existsAsFile() && file->deleteFile();
+    const auto file = existingPresetFileIn (getPresetsDirectory(), name);
+    const auto deleted = file.has_value() && file->deleteFile();
     pushPresetListToUI();
-    return deleted;
+    return deleted ? PresetOutcome::success()
+                   : PresetOutcome::failure ("\"" + name + "\" could not be deleted.");
 }
 
 juce::var PresetManager::getPresetList() const { return buildPresetList (getPresetsDirectory()); }
 
-void PresetManager::pushPresetListToUI()
+void PresetManager::pushPresetListToUI (const juce::String& message)
 {
     if (emitList == nullptr)
         return;
 
     auto* payload = new juce::DynamicObject();
     payload->setProperty ("presets", getPresetList());
+    if (message.isNotEmpty())
+        payload->setProperty ("message", message);
     emitList (juce::var (payload));
 }
 
@@ -141,9 +164,24 @@ void PresetManager::importPresetFromFile()
 
 void PresetManager::importFrom (const juce::File& file)
 {
+    if (file == juce::File())
+        return; // cancelled
+
+    // The import answers later than its call, so a refusal reaches the page
+    // with the list.
+    if (isOversizedPresetFile (file))
+    {
+        juce::Logger::writeToLog ("SELMO: not imported, larger than any preset: " + file.getFullPathName());
+        pushPresetListToUI ("Not imported: the file is too large to be a preset (over 1 MB).");
+        return;
+    }
+
     const auto root = readPresetFile (file);
     if (root == nullptr || ! isStateElement (*root))
+    {
+        pushPresetListToUI ("Not imported: the file is not a SELMO preset.");
         return;
+    }
 
     target.requestEchoReset();
     target.applyStateXml (*root);

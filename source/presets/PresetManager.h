@@ -1,6 +1,7 @@
 #pragma once
 
 #include "PresetFileChooser.h"
+#include "PresetOutcome.h"
 #include "processor/PresetTarget.h"
 
 #include <juce_core/juce_core.h>
@@ -43,27 +44,33 @@ public:
     void loadDefaultPresetIfNeeded();
 
     /** Loads a preset by name, the factory one first, or the defaults for "Default
-        Setting". Clears the save echo for any usable name. Returns true when a state
-        was applied; only then does the current preset name change. */
-    bool loadPreset (const juce::String& name);
+        Setting"; the file is the one the list shows for that name ("Pad.XML" too).
+        Clears the save echo for any usable name. Done when a state was applied;
+        only then does the current preset name change. */
+    PresetOutcome loadPreset (const juce::String& name);
 
-    /** Saves the current state as a user preset (Category "User"). The current
-        preset name changes only once the file is written. Sends the list. */
-    bool savePreset (const juce::String& name);
+    /** Saves the current state as a user preset (Category "User"). A factory
+        preset's name or "Default Setting" is refused: such a preset could never be
+        loaded by its name. The current preset name changes only once the file is
+        written, every byte of it. Sends the list. */
+    PresetOutcome savePreset (const juce::String& name);
 
-    /** Deletes a user preset; the factory folder is never touched. Sends the list. */
-    bool deletePreset (const juce::String& name);
+    /** Deletes a user preset, the file the list shows for that name; the factory
+        folder is never touched. Sends the list. */
+    PresetOutcome deletePreset (const juce::String& name);
 
     /** The preset entries, factory presets first. */
     juce::var getPresetList() const;
 
-    /** Sends "presetListUpdated" with the current list. */
-    void pushPresetListToUI();
+    /** Sends "presetListUpdated" with the current list, and with a message for
+        the user when one is given (an import refused after its dialog closed). */
+    void pushPresetListToUI (const juce::String& message = {});
 
     /** Takes the state now and writes it where the user chooses (extension ".xml"). */
     void exportPresetToFile();
 
-    /** Applies a state file the user chooses; the folders and the preset name stay. */
+    /** Applies a state file the user chooses; the folders and the preset name stay.
+        A file larger than any preset or not a state is refused, and the page is told. */
     void importPresetFromFile();
 
     /** Replaces the file chooser (tests put a fake in place of the system dialog). */

@@ -1,5 +1,7 @@
 #include "PresetName.h"
 
+#include "PresetFolders.h"
+
 namespace selmo::presets
 {
 namespace
@@ -42,6 +44,22 @@ std::optional<juce::File> presetFileIn (const juce::File& folder, const juce::St
         return std::nullopt;
 
     return file;
+}
+
+std::optional<juce::File> existingPresetFileIn (const juce::File& folder, const juce::String& name)
+{
+    const auto file = presetFileIn (folder, name);
+    if (! file.has_value())
+        return std::nullopt;
+
+    if (file->existsAsFile())
+        return file;
+
+    for (const auto& listed : presetFilesIn (folder))
+        if (presetNameOf (listed) == name)
+            return listed;
+
+    return std::nullopt;
 }
 
 juce::String presetNameOf (const juce::File& file) { return file.getFileNameWithoutExtension(); }

@@ -17,6 +17,13 @@ bool isSafePresetName (const juce::String& name);
     when the name is unsafe or would resolve anywhere but directly inside it. */
 std::optional<juce::File> presetFileIn (const juce::File& folder, const juce::String& name);
 
+/** The file that stands for a preset name in folder, as the list shows it: the
+    file "name.xml" when it exists, otherwise the first preset file whose name
+    without its extension is exactly name, in any letter case of the extension
+    ("Pad.XML" is listed as "Pad"). Nothing when the name is unsafe or no such
+    file exists. */
+std::optional<juce::File> existingPresetFileIn (const juce::File& folder, const juce::String& name);
+
 /** The preset name of a file: its name without the extension. */
 juce::String presetNameOf (const juce::File& file);
 } // namespace selmo::presets

@@ -5,7 +5,11 @@
 #include "PluginProcessor.h"
 #include "state/StateXml.h"
 
+#include <cmath>
+#include <map>
 #include <optional>
+#include <set>
+#include <vector>
 
 namespace
 {
@@ -59,11 +63,78 @@ std::optional<juce::String> takeCurveElement (juce::XmlElement& state)
     return text;
 }
 
-/** Gives every parameter that the state leaves out, or gives a value that is
-    not a finite number, a PARAM child holding its current value. The tree would
-    otherwise reset left-out parameters to their defaults (and presets that leave
-    out the levels must keep the user's), and would store a NaN as it is. */
-void keepCurrentWhereUnusable (juce::XmlElement& state, juce::AudioProcessor& processor)
+/** The value a parameter keeps when a state gives it none that is usable: its
+    current value, or its default when the current one is not finite either, so
+    that a NaN never travels from one state into the next. */
+double usableCurrentValue (const juce::RangedAudioParameter& parameter)
+{
+    const auto current = (double) parameter.convertFrom0to1 (parameter.getValue());
+    if (std::isfinite (current))
+        return current;
+    return (double) parameter.convertFrom0to1 (parameter.getDefaultValue());
+}
+
+/** True when a tree property holds a value the parameter tree may store: a
+    missing value is fine (the parameter then takes its default). */
+bool isUsableValue (const juce::var& value)
+{
+    return value.isVoid() || selmo::state::isFiniteValueText (value.toString());
+}
+
+/** Makes the tree safe to hand to the parameter tree, which applies every child
+    that names a parameter, whatever its tag, in order, so the last one wins:
+    only the first child naming a parameter stays (the one the migration reads),
+    a value that is not a finite number becomes the parameter's current value,
+    and a parameter the state leaves out gets a child holding its current value
+    (presets that leave out the levels must keep the user's). The check runs on
+    the tree, not the XML, because the tree holds exactly what will be applied. */
+void keepCurrentWhereUnusable (juce::ValueTree& tree, juce::AudioProcessor& processor)
+{
+    const juce::Identifier idProperty ("id"), valueProperty ("value");
+    std::map<juce::String, juce::RangedAudioParameter*> parameters;
+    for (auto* parameter : processor.getParameters())
+        if (auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (parameter))
+            parameters[ranged->paramID] = ranged;
+
+    // Rebuilt rather than thinned out in place: removing children one by one
+    // costs a move of all the others each time, and a hostile state may carry
+    // tens of thousands of them.
+    std::vector<juce::ValueTree> children;
+    for (const auto& child : tree)
+        children.push_back (child);
+    tree.removeAllChildren (nullptr);
+
+    std::set<juce::String> seen;
+    for (auto& child : children)
+    {
+        const auto id = child.getProperty (idProperty).toString();
+        if (const auto found = parameters.find (id); found != parameters.end())
+        {
+            if (! seen.insert (id).second)
+                continue;
+
+            if (! isUsableValue (child.getProperty (valueProperty)))
+                child.setProperty (valueProperty, usableCurrentValue (*found->second), nullptr);
+        }
+        tree.appendChild (child, nullptr);
+    }
+
+    for (const auto& [id, parameter] : parameters)
+    {
+        if (seen.count (id) != 0)
+            continue;
+
+        juce::ValueTree child ("PARAM");
+        child.setProperty (idProperty, id, nullptr);
+        child.setProperty (valueProperty, usableCurrentValue (*parameter), nullptr);
+        tree.appendChild (child, nullptr);
+    }
+}
+
+/** A value that is not a finite number never goes out in a state: the parameter's
+    default takes its place (whatever put the NaN into the parameter, saving it
+    would carry it into every later state). */
+void replaceNonFiniteValues (juce::XmlElement& state, juce::AudioProcessor& processor)
 {
     for (auto* parameter : processor.getParameters())
     {
@@ -71,16 +142,10 @@ void keepCurrentWhereUnusable (juce::XmlElement& state, juce::AudioProcessor& pr
         if (ranged == nullptr)
             continue;
 
-        auto* child = state.getChildByAttribute ("id", ranged->paramID);
-        if (child != nullptr && selmo::state::isFiniteValueText (child->getStringAttribute ("value")))
-            continue;
-
-        if (child == nullptr)
-        {
-            child = state.createNewChildElement ("PARAM");
-            child->setAttribute ("id", ranged->paramID);
-        }
-        child->setAttribute ("value", (double) ranged->convertFrom0to1 (ranged->getValue()));
+        for (auto* child : state.getChildIterator())
+            if (child->getStringAttribute ("id") == ranged->paramID && child->hasAttribute ("value")
+                && ! selmo::state::isFiniteValueText (child->getStringAttribute ("value")))
+                child->setAttribute ("value", (double) ranged->convertFrom0to1 (ranged->getDefaultValue()));
     }
 }
 } // namespace
@@ -93,6 +158,7 @@ std::unique_ptr<juce::XmlElement> SelmoProcessor::stateToXml()
     if (xml == nullptr)
         return nullptr;
 
+    replaceNonFiniteValues (*xml, *this);
     xml->setAttribute (kVersionAttribute, selmo::state::kCurrentVersion);
 
     if (hasPencilCurve)
@@ -144,8 +210,9 @@ void SelmoProcessor::applyStateXml (const juce::XmlElement& state)
         dropPencilCurve();
     }
 
-    keepCurrentWhereUnusable (copy, *this);
-    apvts.replaceState (juce::ValueTree::fromXml (copy));
+    auto tree = juce::ValueTree::fromXml (copy);
+    keepCurrentWhereUnusable (tree, *this);
+    apvts.replaceState (tree);
 }
 
 void SelmoProcessor::getStateInformation (juce::MemoryBlock& destData)

@@ -2,7 +2,9 @@
 
 #include "BoundedJson.h"
 #include "DownloadAddress.h"
+#include "presets/FileReplacement.h"
 
+#include <algorithm>
 #include <limits>
 
 namespace
@@ -39,8 +41,14 @@ bool UpdateCache::isFresh (juce::int64 lastCheckMs, juce::int64 nowMs)
     if (lastCheckMs == 0)
         return false;
 
-    const auto age = nowMs - lastCheckMs;
-    return age <= kLifetimeMs && age >= -kLifetimeMs;
+    // The distance between the two times, taken in unsigned arithmetic: a
+    // hand-edited time near either end of the 64-bit range would overflow a
+    // signed subtraction, and the wrapped result could look fresh. The unsigned
+    // difference of the larger minus the smaller is exact for any two values.
+    const auto larger = std::max (nowMs, lastCheckMs);
+    const auto smaller = std::min (nowMs, lastCheckMs);
+    const auto distance = static_cast<juce::uint64> (larger) - static_cast<juce::uint64> (smaller);
+    return distance <= static_cast<juce::uint64> (kLifetimeMs);
 }
 
 std::optional<UpdateCache::Entry> UpdateCache::read (const juce::File& file, const juce::String& downloadHost)
@@ -82,8 +90,10 @@ juce::String UpdateCache::toText (const Entry& entry)
                                  juce::JSON::FormatOptions {}.withSpacing (juce::JSON::Spacing::multiLine));
 }
 
-bool UpdateCache::write (const juce::File& file, const Entry& entry)
+bool UpdateCache::write (const juce::File& file, const Entry& entry, const selmo::TemporaryFileWriter& writer)
 {
     file.getParentDirectory().createDirectory();
-    return file.replaceWithText (toText (entry));
+    juce::MemoryOutputStream text;
+    text.writeText (toText (entry), false, false, "\r\n");
+    return selmo::replaceFileContents (file, text.getData(), text.getDataSize(), writer);
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "UpdateStatus.h"
+#include "presets/FileReplacement.h"
 
 #include <optional>
 
@@ -39,6 +40,8 @@ public:
         no line end after the closing brace. */
     static juce::String toText (const Entry& entry);
 
-    /** Replaces file with the entry through a temporary file; false on failure. */
-    static bool write (const juce::File& file, const Entry& entry);
+    /** Replaces file with the entry through a temporary file that is read back
+        before it takes the file's place; false on failure, and the old file stays. */
+    static bool write (const juce::File& file, const Entry& entry,
+                       const selmo::TemporaryFileWriter& writer = selmo::writeThroughStream);
 };

@@ -35,6 +35,46 @@ void FuzzedProcessor::requireFiniteOutput()
     }
 }
 
+void FuzzedProcessor::requireParametersInRange()
+{
+    for (auto* parameter : processor.getParameters())
+    {
+        const auto normalised = parameter->getValue();
+        require (std::isfinite (normalised) && normalised >= 0.0f && normalised <= 1.0f,
+                 "a parameter's normalised value is not finite or outside 0..1");
+        require (! parameter->getCurrentValueAsText().containsIgnoreCase ("nan")
+                     && ! parameter->getCurrentValueAsText().containsIgnoreCase ("inf"),
+                 "a parameter's text is not a finite number");
+
+        if (auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (parameter))
+        {
+            const auto& range = ranged->getNormalisableRange();
+            const auto* raw = processor.apvts.getRawParameterValue (ranged->paramID);
+            require (raw != nullptr, "a parameter has no value in the parameter tree");
+            const auto value = raw->load();
+            require (std::isfinite (value) && value >= range.start && value <= range.end,
+                     "a parameter's value is not finite or outside its range");
+        }
+    }
+}
+
+void FuzzedProcessor::requireStateRoundTrip()
+{
+    juce::MemoryBlock saved, savedAgain;
+    processor.getStateInformation (saved);
+    processor.setStateInformation (saved.getData(), (int) saved.getSize());
+    processor.getStateInformation (savedAgain);
+    require (saved == savedAgain, "the saved state does not restore to itself");
+}
+
+void FuzzedProcessor::requireSoundState()
+{
+    requireParametersInRange();
+    requireStateRoundTrip();
+    requireParametersInRange();
+    requireFiniteOutput();
+}
+
 void FuzzedProcessor::require (bool condition, const char* reason)
 {
     if (condition)

@@ -24,16 +24,32 @@ public:
     /** The processor under test. */
     SelmoProcessor& get() noexcept { return processor; }
 
-    /** Renders a few blocks of noise and aborts the run (a crash that libFuzzer
+    /** Renders a block of noise and aborts the run (a crash that libFuzzer
         records with its input) if any sample that comes out is not finite. */
     void requireFiniteOutput();
+
+    /** Aborts the run unless every parameter the host can see holds a finite
+        value inside its range, as the host reads it (normalised and as text)
+        and as the engine reads it. */
+    void requireParametersInRange();
+
+    /** Aborts the run unless the state the host saves restores to itself:
+        saved, restored and saved again, the two chunks are the same bytes. */
+    void requireStateRoundTrip();
+
+    /** The checks every state target makes after each input: parameters, the
+        saved state's round trip, and finite audio. */
+    void requireSoundState();
 
     /** Aborts the run with the reason when the condition does not hold. */
     static void require (bool condition, const char* reason);
 
     static constexpr double kSampleRate = 48000.0; // Hz
     static constexpr int kBlockSize = 64; // samples: small keeps each run quick
-    static constexpr int kBlocksPerCheck = 4; // enough for smoothers to pass a bad value on
+    // One block: the parameters themselves are checked after every input, so a
+    // bad value no longer has to travel through the smoothers to be seen, and
+    // the run stays fast enough to reach many inputs.
+    static constexpr int kBlocksPerCheck = 1;
 
 private:
     SelmoPlugin processor; // with its editor, for the page's native functions

@@ -14,6 +14,6 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
     if (auto xml = selmo::state::parseStateText (juce::String::fromUTF8 (text.data(), (int) text.size())))
         fuzzed.get().applyStateXml (*xml);
 
-    fuzzed.requireFiniteOutput();
+    fuzzed.requireSoundState();
     return 0;
 }

@@ -29,6 +29,6 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
     const auto chunk = (data[0] & 1) != 0 ? wrappedAsChunk (text) : text;
 
     fuzzed.get().setStateInformation (chunk.data(), (int) chunk.size());
-    fuzzed.requireFiniteOutput();
+    fuzzed.requireSoundState();
     return 0;
 }

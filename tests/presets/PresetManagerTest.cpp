@@ -1,5 +1,7 @@
 #include "PresetTestSupport.h"
 
+#include "presets/PresetFiles.h"
+
 namespace selmo::test
 {
 namespace
@@ -118,13 +120,42 @@ TEST_F (PresetManagerTest, LoadClearsTheEchoThroughTheAudioThreadRequest)
     EXPECT_FALSE (processor->echo.isResetPending()); // taken by the next block
 }
 
-TEST_F (PresetManagerTest, FactoryPresetShadowsAUserPresetOfTheSameName)
+TEST_F (PresetManagerTest, FactoryPresetShadowsAUserFileOfTheSameName)
 {
+    // A file put there by hand, or by a version that still saved under factory names:
+    // projects rely on the factory preset answering for its name.
     setParam ("spin", -90.0f);
-    ASSERT_TRUE (manager->savePreset ("Kick-Off"));
+    auto state = processor->stateToXml();
+    ASSERT_TRUE (state->writeTo (userFile ("Kick-Off")));
     ASSERT_TRUE (manager->loadPreset ("Kick-Off"));
     EXPECT_EQ (valueOf ("spin"), 60.0f);
 }
+
+// Such a preset would be written and listed, but loading its name would always give the
+// factory preset or the defaults: the save is refused and says why.
+class ReservedName : public PresetManagerTest, public ::testing::WithParamInterface<const char*>
+{
+};
+
+TEST_P (ReservedName, SaveIsRefusedWithAMessageAndChangesNothing)
+{
+    setParam ("spin", -90.0f);
+    const auto filesBefore = filesBelowHome();
+    const auto before = stateText();
+
+    const auto outcome = manager->savePreset (GetParam());
+    EXPECT_FALSE (outcome);
+    EXPECT_TRUE (outcome.message.contains (GetParam())) << outcome.message;
+    EXPECT_TRUE (outcome.message.contains ("Choose another name")) << outcome.message;
+
+    EXPECT_EQ (filesBelowHome(), filesBefore);
+    EXPECT_EQ (stateText(), before);
+    EXPECT_FALSE (describe (manager->getPresetList()).contains (juce::String (GetParam()) + "|User|u"));
+}
+
+INSTANTIATE_TEST_SUITE_P (Names, ReservedName,
+                          ::testing::Values ("Kick-Off", "kick-off", "Keeper's Save", "CHOP & CHANGE", "Default Setting",
+                                             "default setting"));
 
 TEST_F (PresetManagerTest, DefaultSettingResetsEveryParameterAndKeepsTheCurve)
 {
@@ -253,7 +284,7 @@ INSTANTIATE_TEST_SUITE_P (Names, TraversalName,
 
 TEST_F (PresetManagerTest, FactoryLikeNamesWithPunctuationStillWork)
 {
-    for (const auto* name : { "Keeper's Save", "Chop & Change", "808 Dive-Bomb", "Mix v1.2" })
+    for (const auto* name : { "Keeper's Own", "Cut & Paste", "909 Dive-Bomb", "Mix v1.2", "Kick-Off 2" })
     {
         ASSERT_TRUE (manager->savePreset (name)) << name;
         EXPECT_TRUE (userFile (name).existsAsFile()) << name;
@@ -360,5 +391,92 @@ TEST_F (PresetManagerTest, ImportAnsweredAfterTheEditorClosedDoesNothing)
     manager.reset();
     answer (file);
     EXPECT_EQ (valueOf ("spin"), 0.0f);
+}
+} // namespace selmo::test
+
+namespace selmo::test
+{
+//==============================================================================
+// A file whose extension is written in capitals is listed under its name; loading and
+// deleting that name reach that very file.
+TEST_F (PresetManagerTest, AnUpperCaseExtensionLoadsSavesAndDeletesTheListedFile)
+{
+    setParam ("spin", -55.0f);
+    auto state = processor->stateToXml();
+    const auto shouting = presetsFolder().getChildFile ("Pad.XML");
+    ASSERT_TRUE (state->writeTo (shouting));
+    setParam ("spin", 10.0f);
+    ASSERT_TRUE (describe (manager->getPresetList()).contains ("Pad|User|u"));
+
+    ASSERT_TRUE (manager->loadPreset ("Pad"));
+    EXPECT_EQ (valueOf ("spin"), -55.0f);
+    EXPECT_EQ (processor->getCurrentPresetName(), "Pad");
+
+    setParam ("spin", 20.0f);
+    ASSERT_TRUE (manager->savePreset ("Pad")); // the listed file, not a second "Pad"
+    const auto rows = describe (manager->getPresetList());
+    EXPECT_EQ (std::count (rows.begin(), rows.end(), juce::String ("Pad|User|u")), 1);
+    EXPECT_TRUE (shouting.loadFileAsString().contains ("value=\"20.0\"")) << shouting.loadFileAsString();
+
+    ASSERT_TRUE (manager->deletePreset ("Pad"));
+    EXPECT_FALSE (shouting.exists());
+    EXPECT_FALSE (userFile ("Pad").exists());
+    EXPECT_FALSE (describe (manager->getPresetList()).contains ("Pad|User|u"));
+    EXPECT_FALSE (manager->loadPreset ("pad")); // the name, not its letters in any case
+}
+
+// A stray huge ".xml" file: the list leaves it out without reading it whole, loading its
+// name is refused, and import refuses it with a message the page shows.
+TEST_F (PresetManagerTest, FilesLargerThanAnyPresetAreLeftOutAndRefused)
+{
+    setParam ("spin", -66.0f);
+    auto text = processor->stateToXml()->toString();
+    setParam ("spin", 0.0f);
+    // A state that would parse and apply, padded past the bound with white space.
+    text = text.replace ("<SelmoState ", "<SelmoState " + juce::String::repeatedString (" ", 1024 * 1024) + " ");
+    const auto huge = userFile ("Huge");
+    ASSERT_TRUE (huge.replaceWithText (text));
+    ASSERT_GT (huge.getSize(), presets::kMaxPresetFileBytes);
+    ASSERT_TRUE (userFile ("Small").replaceWithText (text.replace (juce::String::repeatedString (" ", 1024), "")));
+
+    const auto rows = describe (manager->getPresetList());
+    EXPECT_FALSE (rows.contains ("Huge|User|u"));
+    EXPECT_TRUE (rows.contains ("Small|User|u"));
+
+    const auto before = stateText();
+    const auto loaded = manager->loadPreset ("Huge");
+    EXPECT_FALSE (loaded);
+    EXPECT_TRUE (loaded.message.contains ("too large")) << loaded.message;
+    EXPECT_EQ (stateText(), before);
+
+    events.clear();
+    manager->importPresetFromFile();
+    chooser->importAnswers.back() (huge);
+    EXPECT_EQ (stateText(), before);
+    ASSERT_EQ (events.size(), 1);
+    EXPECT_TRUE (events[0]["message"].toString().contains ("too large")) << events[0]["message"].toString();
+
+    ASSERT_TRUE (manager->loadPreset ("Small"));
+    EXPECT_EQ (valueOf ("spin"), -66.0f);
+}
+
+TEST_F (PresetManagerTest, EveryFailureSaysWhatWentWrongAndSuccessSaysNothing)
+{
+    ASSERT_TRUE (userFile ("Blocked").getChildFile ("inside.txt").create());
+    ASSERT_TRUE (userFile ("Notes").replaceWithText ("<Patch/>"));
+
+    for (const auto& outcome : { manager->savePreset ("Blocked"), manager->savePreset ("a/b"),
+                                 manager->loadPreset ("Missing"), manager->loadPreset ("Notes"),
+                                 manager->deletePreset ("Missing"), manager->deletePreset ("Kick-Off") })
+    {
+        EXPECT_FALSE (outcome);
+        EXPECT_TRUE (outcome.message.isNotEmpty());
+    }
+
+    for (const auto& outcome : { manager->savePreset ("Fine"), manager->loadPreset ("Fine"), manager->deletePreset ("Fine") })
+    {
+        EXPECT_TRUE (outcome);
+        EXPECT_TRUE (outcome.message.isEmpty()) << outcome.message;
+    }
 }
 } // namespace selmo::test

@@ -1,5 +1,6 @@
 #include "StateTestSupport.h"
 
+#include <cmath>
 #include <cstring>
 
 namespace selmo::test
@@ -137,6 +138,60 @@ namespace
         EXPECT_EQ (written->getStringAttribute ("selmoStateVersion"), "2");
         EXPECT_EQ (processor->getCurrentPresetName(), "Sub Anchor");
     }
+
+    struct RepeatedParameter
+    {
+        const char* children; // the PARAM elements of Mix in the state
+        float expected; // what Mix holds afterwards; it was 30 before
+    };
+
+    void PrintTo (const RepeatedParameter& c, std::ostream* os) { *os << c.children; }
+
+    // The parameter tree applies every child naming a parameter, whatever its tag,
+    // in order: the last one would win, and a check of the first alone let NaN in.
+    class RepeatedParameterId : public StateFixture, public ::testing::WithParamInterface<RepeatedParameter>
+    {
+    };
+
+    TEST_P (RepeatedParameterId, NoValueButAFiniteOneReachesTheHostOrTheNextState)
+    {
+        setParam ("mix", 30.0f);
+        const auto chunk = chunkOfText (juce::String ("<SelmoState selmoStateVersion=\"2\">") + GetParam().children
+                                        + "<PARAM id=\"spin\" value=\"12\"/></SelmoState>");
+        processor->setStateInformation (chunk.getData(), (int) chunk.getSize());
+
+        auto* mix = processor->apvts.getParameter ("mix");
+        EXPECT_TRUE (std::isfinite (mix->getValue()));
+        EXPECT_FLOAT_EQ (valueOf ("mix"), GetParam().expected);
+        EXPECT_FLOAT_EQ (valueOf ("spin"), 12.0f);
+        EXPECT_EQ (mix->getCurrentValueAsText().getDoubleValue(), (double) GetParam().expected);
+
+        // What the host saves next holds one finite Mix and restores to itself.
+        const auto saved = chunkOf (*processor);
+        const auto xml = processor->stateToXml();
+        int mixChildren = 0;
+        for (auto* child : xml->getChildIterator())
+            if (child->getStringAttribute ("id") == "mix")
+            {
+                ++mixChildren;
+                EXPECT_TRUE (state::isFiniteValueText (child->getStringAttribute ("value")))
+                    << child->toString();
+            }
+        EXPECT_EQ (mixChildren, 1);
+
+        const auto before = stateText();
+        processor->setStateInformation (saved.getData(), (int) saved.getSize());
+        EXPECT_EQ (stateText(), before);
+    }
+
+    INSTANTIATE_TEST_SUITE_P (
+        States, RepeatedParameterId,
+        ::testing::Values (RepeatedParameter { R"(<PARAM id="mix" value="50"/><PARAM id="mix" value="nan"/>)", 50.0f },
+                           RepeatedParameter { R"(<PARAM id="mix" value="nan"/><PARAM id="mix" value="50"/>)", 30.0f },
+                           RepeatedParameter { R"(<PARAM id="mix" value="50"/><OTHER id="mix" value="inf"/>)", 50.0f },
+                           RepeatedParameter { R"(<PARAM id="mix" value="50"/><PARAM id="mix" value="1e39"/>)", 50.0f },
+                           RepeatedParameter { R"(<PARAM id="mix" value="20"/><PARAM id="mix" value="60"/>)", 20.0f },
+                           RepeatedParameter { R"(<PARAM id="mix" value="-inf"/>)", 30.0f }));
 
     TEST_F (StateXml, EmptyPresetAttributeGivesAnEmptyName)
     {

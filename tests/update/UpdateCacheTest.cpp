@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 namespace
 {
 constexpr const char* kHost = "www.maker.example";
@@ -156,4 +158,22 @@ INSTANTIATE_TEST_SUITE_P (Ages, CacheFreshness,
                                              FreshCase { -100 * kDay, false }));
 
 TEST (CacheFreshness, NeverCheckedIsNeverFresh) { EXPECT_FALSE (UpdateCache::isFresh (0, 1)); }
+
+// A hand-edited time at the ends of the 64-bit range: the difference from now does not
+// fit a signed 64-bit number (the sanitizer build reports the overflow), and wrapped
+// around it would land within a day. Every such time is stale.
+TEST (CacheFreshness, TimesAtTheEndsOfTheRangeAreStale)
+{
+    constexpr auto lowest = std::numeric_limits<juce::int64>::min();
+    constexpr auto highest = std::numeric_limits<juce::int64>::max();
+    const std::pair<juce::int64, juce::int64> times[] {
+        { lowest, kNow }, { lowest, highest }, { lowest + 1, highest }, { highest, lowest },
+        { highest, -1 },  { highest, kNow },   { lowest, -1 },
+    };
+    for (const auto& [lastCheck, now] : times)
+        EXPECT_FALSE (UpdateCache::isFresh (lastCheck, now)) << lastCheck << " at " << now;
+
+    EXPECT_TRUE (UpdateCache::isFresh (highest, highest));
+    EXPECT_TRUE (UpdateCache::isFresh (lowest + 1, lowest + 1 + kDay));
+}
 } // namespace

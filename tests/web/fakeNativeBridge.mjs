@@ -10,9 +10,11 @@
  * @param {{ parameters: object[], functions: string[], results: object, answer: boolean, presets?: object }} config
  *   results: canned result per native function name (default null);
  *   answer: false leaves every native call unanswered;
- *   presets: { list, current, values } makes the preset functions keep a store
- *     as the editor does: list of {name, category, factory}, the current name,
- *     and per preset name the relay values ({ id: value }) a load pushes.
+ *   presets: { list, current, values, unloadable, diskFull } makes the preset
+ *     functions keep a store and answer {ok, message} as the editor does: list of
+ *     {name, category, factory}, the current name, per preset name the relay values
+ *     ({ id: value }) a load pushes, the names whose files are not states, and
+ *     whether every save fails as on a full disk.
  *   values: optional start values by parameter ID (a combo's as its index), instead of the defaults;
  *   silent: optional parameter IDs whose relays never answer (no range, no choices, no value).
  */
@@ -69,28 +71,42 @@ export function installFakeNativeBridge(config) {
   // A preset store that answers like the editor's preset manager.
   const store = config.presets
     ? { list: config.presets.list.map((p) => Object.assign({}, p)), current: config.presets.current || "Kick-Off",
-        values: config.presets.values || {} }
+        values: config.presets.values || {}, unloadable: config.presets.unloadable || [],
+        diskFull: config.presets.diskFull === true }
     : null;
+  const done = () => ({ ok: true, message: "" });
+  const refused = (message) => ({ ok: false, message });
   const announceList = () => later(() => emit("presetListUpdated", { presets: store.list }));
   const presetFunctions = {
     getPresetList: () => store.list.map((p) => Object.assign({}, p)),
     getCurrentPreset: () => store.current,
     savePreset: ([name]) => {
-      // like the editor: a name that cannot be a file in the presets folder is refused
+      // like the editor: a name that cannot be a file in the presets folder is refused,
+      // and so is one a built-in preset answers for
       if (/[/\\:]/.test(name) || name.startsWith(".") || name.startsWith("~"))
-        return null;
+        return refused("Not saved: a preset name cannot hold / \\ : or start with . or ~.");
+      const lower = name.toLowerCase();
+      if (lower === "default setting" || store.list.some((p) => p.factory && p.name.toLowerCase() === lower))
+        return refused(`Not saved: "${name}" is taken by a built-in preset. Choose another name.`);
+      announceList();
+      if (store.diskFull)
+        return refused("Not saved: the file could not be written (is the disk full?).");
       if (!store.list.some((p) => p.name === name && !p.factory))
         store.list.push({ name, category: "User", factory: false });
       store.current = name;
-      announceList();
-      return null;
+      return done();
     },
     deletePreset: ([name]) => {
+      const before = store.list.length;
       store.list = store.list.filter((p) => p.factory || p.name !== name);
       announceList();
-      return null;
+      return store.list.length < before ? done() : refused(`"${name}" could not be deleted.`);
     },
     loadPreset: ([name]) => {
+      if (name !== "Default Setting" && !store.list.some((p) => p.name === name))
+        return refused(`"${name}" could not be loaded: its file is gone.`);
+      if (store.unloadable.includes(name))
+        return refused(`"${name}" could not be loaded: the file is not a SELMO preset.`);
       store.current = name;
       for (const [id, value] of Object.entries(store.values[name] || {})) {
         const p = config.parameters.find((q) => q.id === id);
@@ -98,7 +114,7 @@ export function installFakeNativeBridge(config) {
         values.set(id, value);
         later(() => emit(prefix + id, { eventType: "valueChanged", value }));
       }
-      return null;
+      return done();
     },
   };
 

@@ -42,7 +42,22 @@ const menuRows = (page) => page.$$eval("#pCatList .pCat", (rows) => rows.map((r)
 
 const openMenu = (page) => page.click("#pNameBtn");
 const isOpen = (page) => page.$eval("#presetBar", (b) => b.classList.contains("open"));
-const current = (page) => page.textContent("#pCur");
+/** Waits until every load and save has been answered and the current name asked for
+    again (the page changes the name it shows only on the answer). */
+async function settled(page) {
+  await page.waitForFunction(() => {
+    const names = window.__fakeNative.calls.map((c) => c.name);
+    const actions = names.filter((n) => n === "loadPreset" || n === "savePreset").length;
+    return names.filter((n) => n === "getCurrentPreset").length >= actions + 1;
+  });
+  await nextFrames(page);
+}
+
+/** The name shown once the page has its answers. */
+async function current(page) {
+  await settled(page);
+  return page.textContent("#pCur");
+}
 
 /** Clicks a preset item in its category's flyout. */
 async function clickItem(page, category, name) {
@@ -181,6 +196,90 @@ describe("preset browser", () => {
       await page.press("#pSaveName", "Enter");
       assert.deepEqual(await nativeCalls(page, "savePreset"), [["../escape"]]);
       await page.waitForFunction(() => document.getElementById("pCur").textContent === "Kick-Off");
+    } finally {
+      await context.close();
+    }
+  });
+
+  // The native side answers {ok, message}: the name shown changes only on success, the
+  // reason shows otherwise, and after every load the page asks for the current name again.
+  const message = (page) => page.$eval("#pMsg", (m) => (m.classList.contains("on") ? m.textContent : ""));
+  const failures = [
+    { label: "a load of a file that is not a preset", act: (page) => clickItem(page, "User", "Broken"),
+      call: "loadPreset", says: "not a SELMO preset" },
+    { label: "a save under a factory name", call: "savePreset", says: "taken by a built-in preset",
+      act: async (page) => {
+        await page.click("#pSaveAsBtn");
+        await page.fill("#pSaveName", "long ball");
+        await page.press("#pSaveName", "Enter");
+      } },
+    { label: "a save on a full disk", call: "savePreset", says: "disk full", diskFull: true,
+      act: async (page) => {
+        await page.click("#pSaveAsBtn");
+        await page.fill("#pSaveName", "Night Drive");
+        await page.press("#pSaveName", "Enter");
+      } },
+  ];
+  for (const { label, act, call, says, diskFull } of failures) {
+    test(`${label} keeps the name shown and says why`, async () => {
+      const { page, context } = await started({
+        presets: { list: [...LIST, user("Broken")], current: "My Groove", unloadable: ["Broken"], diskFull } });
+      try {
+        await page.waitForFunction(() => document.getElementById("pCur").textContent === "My Groove");
+        await openMenu(page);
+        await act(page);
+        await page.waitForFunction(() => document.getElementById("pMsg").classList.contains("on"));
+        assert.match(await message(page), new RegExp(says));
+        assert.equal((await nativeCalls(page, call)).length, 1);
+        await page.waitForFunction((n) => window.__fakeNative.calls.filter((c) => c.name === "getCurrentPreset")
+          .length === n, 2);
+        assert.equal(await current(page), "My Groove");
+        const marked = await page.$$eval("#pCatList .pItem.on", (items) => items.map((i) => i.dataset.name));
+        assert.deepEqual(marked, ["My Groove"]);
+        await openMenu(page); // opening the menu again puts the message away
+        assert.equal(await message(page), "");
+      } finally {
+        await context.close();
+      }
+    });
+  }
+
+  test("a load that succeeds asks for the current name again; a failed delete says why", async () => {
+    const { page, context } = await started();
+    try {
+      await openMenu(page);
+      await clickItem(page, "Featured", "Long Ball");
+      await page.waitForFunction(() => window.__fakeNative.calls.filter((c) => c.name === "getCurrentPreset")
+        .length === 2);
+      const names = (await page.evaluate(() => window.__fakeNative.calls.map((c) => c.name)))
+        .filter((n) => n === "loadPreset" || n === "getCurrentPreset");
+      assert.deepEqual(names, ["getCurrentPreset", "loadPreset", "getCurrentPreset"]);
+      assert.equal(await current(page), "Long Ball");
+      assert.equal(await message(page), "");
+
+      await page.evaluate(() => { window.__fakeNative.store.list = window.__fakeNative.store.list
+        .filter((p) => p.name !== "My Groove"); }); // gone behind the page's back
+      await openMenu(page);
+      const row = page.locator("#pCatList .pCat", { has: page.locator(".pCatName", { hasText: "User" }) });
+      await row.hover();
+      await row.locator(".pItem").hover();
+      await row.locator(".pTrash").click();
+      await page.waitForFunction(() => document.getElementById("pMsg").classList.contains("on"));
+      assert.match(await message(page), /could not be deleted/);
+    } finally {
+      await context.close();
+    }
+  });
+
+  test("an import the native side refused later says why with the list", async () => {
+    const { page, context, seen } = await started();
+    try {
+      await page.evaluate(() => window.__fakeNative.emit("presetListUpdated",
+        { presets: window.__fakeNative.store.list, message: "Not imported: the file is too large to be a preset." }));
+      await page.waitForFunction(() => document.getElementById("pMsg").classList.contains("on"));
+      assert.match(await message(page), /too large/);
+      assert.equal(await current(page), "Kick-Off");
+      assert.deepEqual(seen.errors, []);
     } finally {
       await context.close();
     }

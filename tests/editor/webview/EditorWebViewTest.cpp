@@ -353,6 +353,26 @@ TEST_F (EditorWebView, PresetBrowserListsThePresetsAndFollowsASave)
     evaluate ("Juce.getNativeFunction('deletePreset')(" + juce::JSON::toString (name) + "); true");
 }
 
+TEST_F (EditorWebView, ASaveTheEditorRefusesShowsWhyAndKeepsTheNameShown)
+{
+    const auto items = juce::String ("document.querySelectorAll('#pCatList .pItem').length");
+    ASSERT_TRUE (waitFor ([&] { return (int) evaluate (items) >= 66; })) << lastError;
+    const auto shown = juce::String ("document.getElementById('pCur').textContent");
+    const auto before = evaluate (shown);
+
+    // Through the menu as a user would: Save As under a factory preset's name.
+    evaluate ("document.getElementById('pNameBtn').click();"
+              "document.getElementById('pSaveAsBtn').click();"
+              "document.getElementById('pSaveName').value = 'Kick-Off';"
+              "document.getElementById('pSaveBtn').click(); true");
+    const auto message = juce::String ("document.getElementById('pMsg')");
+    ASSERT_TRUE (waitFor ([&] { return evaluate (message + ".classList.contains('on')") == juce::var (true); }))
+        << lastError;
+    EXPECT_TRUE (evaluate (message + ".textContent").toString().contains ("built-in"))
+        << evaluate (message + ".textContent").toString();
+    EXPECT_EQ (evaluate (shown), before);
+}
+
 //==============================================================================
 class NativeFunctions : public EditorWebView
 {

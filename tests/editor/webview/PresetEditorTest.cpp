@@ -91,17 +91,24 @@ TEST_F (PresetEditor, SaveLoadDeleteThroughTheBridge)
 {
     openEditor();
     setSpin (-42.0f);
-    EXPECT_TRUE (call (functions, "savePreset", { "Mine" }).result.isVoid());
+    EXPECT_TRUE (static_cast<bool> (call (functions, "savePreset", { "Mine" }).result["ok"]));
     EXPECT_TRUE (presetsFolder().getChildFile ("Mine.xml").existsAsFile());
     EXPECT_TRUE (listedNames().contains ("Mine (user)"));
     EXPECT_EQ (call (functions, "getCurrentPreset", {}).result, juce::var ("Mine"));
 
-    call (functions, "loadPreset", { "Kick-Off" });
+    EXPECT_TRUE (static_cast<bool> (call (functions, "loadPreset", { "Kick-Off" }).result["ok"]));
     EXPECT_EQ (spin(), 60.0f);
-    call (functions, "loadPreset", { "Mine" });
+    EXPECT_TRUE (static_cast<bool> (call (functions, "loadPreset", { "Mine" }).result["ok"]));
     EXPECT_EQ (spin(), -42.0f);
 
-    call (functions, "deletePreset", { "Mine" });
+    // A refusal says so and why; the page keeps the name it showed.
+    const auto refused = call (functions, "savePreset", { "Kick-Off" }).result;
+    EXPECT_FALSE (static_cast<bool> (refused["ok"]));
+    EXPECT_TRUE (refused["message"].toString().contains ("Kick-Off"));
+    EXPECT_EQ (call (functions, "getCurrentPreset", {}).result, juce::var ("Mine"));
+
+    EXPECT_TRUE (static_cast<bool> (call (functions, "deletePreset", { "Mine" }).result["ok"]));
+    EXPECT_FALSE (static_cast<bool> (call (functions, "deletePreset", { "Mine" }).result["ok"]));
     EXPECT_FALSE (presetsFolder().getChildFile ("Mine.xml").exists());
     EXPECT_EQ (call (functions, "getCurrentPreset", {}).result, juce::var ("Mine"));
 }
