@@ -265,6 +265,62 @@ namespace HWY_NAMESPACE
         hn::Store (damped, d, s.lastOut.data() + v);
     }
 
+    /** Filter() of the lanes from v on over count samples, their state held in registers:
+        column j (stride apart from column j - 1) holds the diffuser output of sample j and
+        gets the delay input of that sample, u[j] plus the last feedback value. */
+    template <class D>
+    HWY_INLINE void FilterAlongTime (D d, LineLanes::State& s, int v, const double* u, double* column, size_t stride,
+                                     int count)
+    {
+        struct Shelf
+        {
+            hn::VFromD<D> b0, b1, b2, a1, a2, x1, x2, y1, y2;
+
+            /** b0 x + b1 x1 + b2 x2 - a1 y1 - a2 y2, summed left to right as Biquad::Process does. */
+            hn::VFromD<D> operator() (hn::VFromD<D> x)
+            {
+                const auto y = hn::Sub (
+                    hn::Sub (hn::Add (hn::Add (hn::Mul (b0, x), hn::Mul (b1, x1)), hn::Mul (b2, x2)), hn::Mul (a1, y1)),
+                    hn::Mul (a2, y2));
+                x2 = x1;
+                y2 = y1;
+                x1 = x;
+                y1 = y;
+                return y;
+            }
+        };
+        const auto at = [v] (auto& lanes) { return lanes.data() + v; };
+        Shelf low { hn::Load (d, at (s.lowB0)), hn::Load (d, at (s.lowB1)), hn::Load (d, at (s.lowB2)),
+                    hn::Load (d, at (s.lowA1)), hn::Load (d, at (s.lowA2)), hn::Load (d, at (s.lowX1)),
+                    hn::Load (d, at (s.lowX2)), hn::Load (d, at (s.lowY1)), hn::Load (d, at (s.lowY2)) };
+        Shelf high { hn::Load (d, at (s.highB0)), hn::Load (d, at (s.highB1)), hn::Load (d, at (s.highB2)),
+                     hn::Load (d, at (s.highA1)), hn::Load (d, at (s.highA2)), hn::Load (d, at (s.highX1)),
+                     hn::Load (d, at (s.highX2)), hn::Load (d, at (s.highY1)), hn::Load (d, at (s.highY2)) };
+        const auto feedback = hn::Load (d, at (s.feedback));
+        const auto dampIn = hn::Load (d, at (s.dampIn));
+        const auto dampFeedback = hn::Load (d, at (s.dampFeedback));
+        const auto silenceFloor = hn::Set (d, 1e-12); // the damping filter's snap-to-zero threshold
+        auto state = hn::Load (d, at (s.dampState));
+        auto fedBack = hn::Load (d, at (s.lastOut)); // the damping state, once a sample has run
+        for (int j = 0; j < count; ++j, column += stride)
+        {
+            const auto z = hn::Load (d, column);
+            hn::Store (hn::Add (hn::Set (d, u[j]), hn::Mul (fedBack, feedback)), d, column);
+            const auto shelved = high (low (z));
+            // Damping low-pass: an exact zero on a state below the floor snaps the state to 0.
+            const auto next = hn::Add (hn::Mul (shelved, dampIn), hn::Mul (state, dampFeedback));
+            const auto snap = hn::And (hn::Eq (shelved, hn::Zero (d)), hn::Lt (state, silenceFloor));
+            state = hn::IfThenZeroElse (snap, next);
+            fedBack = state;
+        }
+        hn::Store (low.x1, d, at (s.lowX1)), hn::Store (low.x2, d, at (s.lowX2));
+        hn::Store (low.y1, d, at (s.lowY1)), hn::Store (low.y2, d, at (s.lowY2));
+        hn::Store (high.x1, d, at (s.highX1)), hn::Store (high.x2, d, at (s.highX2));
+        hn::Store (high.y1, d, at (s.highY1)), hn::Store (high.y2, d, at (s.highY2));
+        hn::Store (state, d, at (s.dampState));
+        hn::Store (fedBack, d, at (s.lastOut));
+    }
+
     /** count samples of every lane, starting at sample start of u, with no modulation update due. */
     void RunSegment (LineLanes::State& s, const double* u, int start, int count)
     {
@@ -653,19 +709,10 @@ namespace HWY_NAMESPACE
             std::fill (rows[l], rows[l] + kRun, 0.0); // padding lanes stay silent
         Transpose (d, rows[0], kRun, columns[0], LineLanes::kMaxLanes, padded, count);
 
-        // Sample by sample across the lanes: the delay's input from the last feedback value,
-        // then the filters give the next one. The inputs go back into the rows.
-        for (int j = 0; j < count; ++j)
-        {
-            const auto input = hn::Set (d, u[start + j]);
-            for (int v = 0; v < padded; v += step)
-            {
-                const auto fed = hn::Mul (hn::Load (d, s.lastOut.data() + v), hn::Load (d, s.feedback.data() + v));
-                const auto z = hn::Load (d, columns[j] + v);
-                hn::Store (hn::Add (input, fed), d, columns[j] + v);
-                Filter (d, s, v, z);
-            }
-        }
+        // Sample by sample, a register of lanes at a time: the delay's input from the last
+        // feedback value, then the filters give the next one. The inputs go back into the rows.
+        for (int v = 0; v < padded; v += step)
+            FilterAlongTime (d, s, v, u + start, columns[0] + v, LineLanes::kMaxLanes, count);
         Transpose (d, columns[0], LineLanes::kMaxLanes, rows[0], kRun, count, padded);
         for (size_t l = 0; l < static_cast<size_t> (s.lanes); ++l)
             WriteDelay (d, s, l, count, rows[l]);
