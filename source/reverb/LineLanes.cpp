@@ -450,10 +450,22 @@ namespace HWY_NAMESPACE
         return true;
     }
 
+    /** Ring positions count samples on from now, in rings of size samples, for the live lanes
+        (padding lanes stay where they are). */
+    template <class DI, class VI>
+    HWY_INLINE VI MovedOn (DI di, hn::Mask<DI> live, VI now, VI size, int count)
+    {
+        auto next = hn::Add (now, hn::Set (di, count));
+        for (auto past = hn::Not (hn::Lt (next, size)); ! hn::AllFalse (di, past); past = hn::Not (hn::Lt (next, size)))
+            next = hn::IfThenElse (past, hn::Sub (next, size), next); // more than once for a ring shorter than count
+        return hn::IfThenElse (live, next, now);
+    }
+
     /** Keeps what the audio of a run from sample start of the span (count samples) needs:
         the delays' taps and gains, and every stage's taps, write position, gains and whether
-        it may go straight through its ring with whole registers (whole runs only). */
-    void KeepRun (const LineLanes::State& s, LineLanes::Span::Run& kept, int start, int count)
+        it may go straight through its ring with whole registers (whole runs only). Then moves
+        every ring position on by count, as the run's audio will leave it. */
+    void KeepRun (LineLanes::State& s, LineLanes::Span::Run& kept, int start, int count)
     {
         const hn::ScalableTag<double> d;
         const hn::RebindToSigned<decltype (d)> di;
@@ -465,14 +477,23 @@ namespace HWY_NAMESPACE
         kept.count = count;
         for (int v = 0; v < padded; v += step)
         {
-            hn::Store (hn::Load (di, s.delayReadA.data() + v), di, kept.delayReadA.data() + v);
-            hn::Store (hn::Load (di, s.delayReadB.data() + v), di, kept.delayReadB.data() + v);
+            const auto live = hn::FirstN (di, static_cast<size_t> (s.lanes - v));
+            const auto size = hn::Load (di, s.delaySize.data() + v);
+            const auto readA = hn::Load (di, s.delayReadA.data() + v);
+            const auto readB = hn::Load (di, s.delayReadB.data() + v);
+            hn::Store (readA, di, kept.delayReadA.data() + v);
+            hn::Store (readB, di, kept.delayReadB.data() + v);
             hn::Store (hn::Load (d, s.delayGainA.data() + v), d, kept.delayGainA.data() + v);
             hn::Store (hn::Load (d, s.delayGainB.data() + v), d, kept.delayGainB.data() + v);
+            hn::Store (MovedOn (di, live, hn::Load (di, s.delayWrite.data() + v), size, count), di,
+                       s.delayWrite.data() + v);
+            hn::Store (MovedOn (di, live, readA, size, count), di, s.delayReadA.data() + v);
+            hn::Store (MovedOn (di, live, readB, size, count), di, s.delayReadB.data() + v);
         }
         for (size_t k = 0; k < static_cast<size_t> (s.stages); ++k)
             for (int v = 0; v < padded; v += step)
             {
+                const auto live = hn::FirstN (di, static_cast<size_t> (s.lanes - v));
                 const auto size = hn::Load (di, s.ringSize[k].data() + v);
                 const auto write = hn::Load (di, s.write[k].data() + v);
                 const auto distanceA = hn::Load (di, s.distanceA[k].data() + v);
@@ -488,36 +509,8 @@ namespace HWY_NAMESPACE
                 hn::Store (wholeRun ? hn::VecFromMask (di, straight) : hn::Zero (di), di, kept.straight[k].data() + v);
                 hn::Store (hn::Load (d, s.gainA[k].data() + v), d, kept.gainA[k].data() + v);
                 hn::Store (hn::Load (d, s.gainB[k].data() + v), d, kept.gainB[k].data() + v);
+                hn::Store (MovedOn (di, live, write, size, count), di, s.write[k].data() + v);
             }
-    }
-
-    /** Live lanes' positions count samples on in rings of size samples (padding lanes stay). */
-    template <class DI>
-    HWY_INLINE void MoveOn (DI di, const hn::Mask<DI> live, int64_t* position, const int64_t* size, int count)
-    {
-        const auto ring = hn::Load (di, size);
-        const auto now = hn::Load (di, position);
-        auto next = hn::Add (now, hn::Set (di, count));
-        for (auto past = hn::Not (hn::Lt (next, ring)); ! hn::AllFalse (di, past); past = hn::Not (hn::Lt (next, ring)))
-            next = hn::IfThenElse (past, hn::Sub (next, ring), next); // more than once for a ring shorter than count
-        hn::Store (hn::IfThenElse (live, next, now), di, position);
-    }
-
-    /** Every ring position and update counter count samples on, as the audio of a run leaves them. */
-    void MoveOnAfterRun (LineLanes::State& s, int count)
-    {
-        const hn::ScalableTag<int64_t> di;
-        const int step = static_cast<int> (hn::Lanes (di));
-        const int padded = (s.lanes + step - 1) / step * step;
-        for (int v = 0; v < padded; v += step)
-        {
-            const auto live = hn::FirstN (di, static_cast<size_t> (s.lanes - v));
-            MoveOn (di, live, s.delayWrite.data() + v, s.delaySize.data() + v, count);
-            MoveOn (di, live, s.delayReadA.data() + v, s.delaySize.data() + v, count);
-            MoveOn (di, live, s.delayReadB.data() + v, s.delaySize.data() + v, count);
-            for (size_t k = 0; k < static_cast<size_t> (s.stages); ++k)
-                MoveOn (di, live, s.write[k].data() + v, s.ringSize[k].data() + v, count);
-        }
     }
 
     /** The update counters count samples on. Whole rows, padding lanes included (their
@@ -774,7 +767,7 @@ namespace HWY_NAMESPACE
     {
         for (int i = 0; i < n;)
         {
-            // Plan the span: each run's updates, kept for the audio, then its positions moved on.
+            // Plan the span: each run's updates, kept for the audio, and its positions moved on.
             std::copy (s.delayWrite.begin(), s.delayWrite.end(), span.delayWrite.begin());
             int runs = 0, planned = 0, alone = 0;
             while (i + planned < n && runs < LineLanes::kSpanRuns)
@@ -786,7 +779,6 @@ namespace HWY_NAMESPACE
                     break;
                 }
                 KeepRun (s, span.runs[static_cast<size_t> (runs)], planned, run);
-                MoveOnAfterRun (s, run);
                 CountSamples (s, run);
                 ++runs;
                 planned += run;
