@@ -698,13 +698,14 @@ namespace HWY_NAMESPACE
         auto& rows = span.rows; // [lane][sample]
         auto& columns = span.columns; // [sample][lane]
 
+        // Stage by stage across the lanes: what one stage's runs keep for all lanes, and every
+        // lane's span, stay in the first-level cache while that stage runs.
         const auto lanes = static_cast<size_t> (s.lanes);
         for (size_t l = 0; l < lanes; ++l)
-        {
             ReadDelay (d, s, span, runs, l, first, rows[l]);
-            for (size_t k = 0; k < static_cast<size_t> (s.stages); ++k)
+        for (size_t k = 0; k < static_cast<size_t> (s.stages); ++k)
+            for (size_t l = 0; l < lanes; ++l)
                 RunStage (d, s, span, runs, k, l, rows[l]);
-        }
         for (int l = s.lanes; l < padded; ++l)
             std::fill (rows[l], rows[l] + length, 0.0); // padding lanes stay silent
         Transpose (d, rows[0], kSpan, columns[0], LineLanes::kMaxLanes, padded, length);
