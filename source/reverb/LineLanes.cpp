@@ -451,12 +451,13 @@ namespace HWY_NAMESPACE
     }
 
     /** Ring positions count samples on from now, in rings of size samples, for the live lanes
-        (padding lanes stay where they are). */
+        (padding lanes stay where they are: their one-sample rings would wrap count times). */
     template <class DI, class VI>
     HWY_INLINE VI MovedOn (DI di, hn::Mask<DI> live, VI now, VI size, int count)
     {
         auto next = hn::Add (now, hn::Set (di, count));
-        for (auto past = hn::Not (hn::Lt (next, size)); ! hn::AllFalse (di, past); past = hn::Not (hn::Lt (next, size)))
+        const auto pastEnd = [&] { return hn::And (live, hn::Not (hn::Lt (next, size))); };
+        for (auto past = pastEnd(); ! hn::AllFalse (di, past); past = pastEnd())
             next = hn::IfThenElse (past, hn::Sub (next, size), next); // more than once for a ring shorter than count
         return hn::IfThenElse (live, next, now);
     }
