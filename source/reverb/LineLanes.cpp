@@ -573,39 +573,79 @@ namespace HWY_NAMESPACE
         }
     }
 
-    /** Stage k of lane l over the span's runs in turn: row holds its input and gets its
-        output. A run that may go straight through the ring goes in whole registers (the same
-        operations as RunStageWrapped's). */
-    template <class D>
-    HWY_INLINE void RunStage (D d, const LineLanes::State& s, const LineLanes::Span& span, int runs, size_t k, size_t l,
-                              double* row)
+    /** Stage k of lane l over a whole run held in registers x, straight through its ring (the
+        run's plan says it may): the same operations as RunStageWrapped's. */
+    template <class D, size_t kVectors>
+    HWY_INLINE void StageInRegisters (D d, double* ring, const LineLanes::Span::Run& run, size_t k, size_t l,
+                                      hn::VFromD<D> g, hn::VFromD<D> (&x)[kVectors])
     {
         constexpr size_t kStep = hn::MaxLanes (D());
-        double* ring = s.base + s.start[k][l];
-        const int64_t size = s.ringSize[k][l];
-        const double allpass = s.allpass[k][l];
-        const auto g = hn::Set (d, allpass);
+        const double* atA = ring + run.tapA[k][l];
+        const double* atB = ring + run.tapB[k][l];
+        double* write = ring + run.write[k][l];
+        const auto ga = hn::Set (d, run.gainA[k][l]), gb = hn::Set (d, run.gainB[k][l]);
+        for (size_t m = 0; m < kVectors; ++m)
+        {
+            const auto tapped =
+                hn::Add (hn::Mul (hn::LoadU (d, atA + m * kStep), ga), hn::Mul (hn::LoadU (d, atB + m * kStep), gb));
+            const auto written = hn::Add (hn::Mul (g, tapped), x[m]);
+            hn::StoreU (written, d, write + m * kStep);
+            x[m] = hn::Sub (tapped, hn::Mul (written, g));
+        }
+    }
+
+    /** Stages first .. first + kTogether - 1 of lane l over the span's runs in turn: row holds
+        the first one's input and gets the last one's output. A run that each of them may take
+        straight through its ring stays in registers from stage to stage; otherwise each stage
+        takes it in turn, in registers or sample by sample (RunStageWrapped). */
+    template <size_t kTogether, class D>
+    HWY_INLINE void RunStages (D d, const LineLanes::State& s, const LineLanes::Span& span, int runs, size_t first,
+                               size_t l, double* row)
+    {
+        constexpr size_t kStep = hn::MaxLanes (D());
+        constexpr size_t kVectors = kRun / kStep;
+        using V = hn::VFromD<D>;
+        double* ring[kTogether];
+        int64_t size[kTogether];
+        double allpass[kTogether];
+        for (size_t t = 0; t < kTogether; ++t)
+        {
+            ring[t] = s.base + s.start[first + t][l];
+            size[t] = s.ringSize[first + t][l];
+            allpass[t] = s.allpass[first + t][l];
+        }
         for (int r = 0; r < runs; ++r)
         {
             const auto& run = span.runs[static_cast<size_t> (r)];
-            double* x = row + run.start;
-            if (run.straight[k][l] == 0)
+            double* row0 = row + run.start; // runs start anywhere in the span
+            bool allStraight = true;
+            for (size_t t = 0; t < kTogether; ++t)
+                allStraight = allStraight && run.straight[first + t][l] != 0;
+            V x[kVectors];
+            if (allStraight)
             {
-                RunStageWrapped (ring, size, run.write[k][l], run.tapA[k][l], run.tapB[k][l], run.gainA[k][l],
-                                 run.gainB[k][l], allpass, run.count, x);
+                for (size_t m = 0; m < kVectors; ++m)
+                    x[m] = hn::LoadU (d, row0 + m * kStep);
+                for (size_t t = 0; t < kTogether; ++t)
+                    StageInRegisters (d, ring[t], run, first + t, l, hn::Set (d, allpass[t]), x);
+                for (size_t m = 0; m < kVectors; ++m)
+                    hn::StoreU (x[m], d, row0 + m * kStep);
                 continue;
             }
-            const double* atA = ring + run.tapA[k][l];
-            const double* atB = ring + run.tapB[k][l];
-            double* write = ring + run.write[k][l];
-            const auto ga = hn::Set (d, run.gainA[k][l]), gb = hn::Set (d, run.gainB[k][l]);
-            for (size_t m = 0; m < kRun; m += kStep)
+            for (size_t t = 0; t < kTogether; ++t)
             {
-                const auto tapped =
-                    hn::Add (hn::Mul (hn::LoadU (d, atA + m), ga), hn::Mul (hn::LoadU (d, atB + m), gb));
-                const auto written = hn::Add (hn::Mul (g, tapped), hn::LoadU (d, x + m));
-                hn::StoreU (written, d, write + m);
-                hn::StoreU (hn::Sub (tapped, hn::Mul (written, g)), d, x + m); // runs start anywhere in the span
+                const size_t k = first + t;
+                if (run.straight[k][l] == 0)
+                {
+                    RunStageWrapped (ring[t], size[t], run.write[k][l], run.tapA[k][l], run.tapB[k][l], run.gainA[k][l],
+                                     run.gainB[k][l], allpass[t], run.count, row0);
+                    continue;
+                }
+                for (size_t m = 0; m < kVectors; ++m)
+                    x[m] = hn::LoadU (d, row0 + m * kStep);
+                StageInRegisters (d, ring[t], run, k, l, hn::Set (d, allpass[t]), x);
+                for (size_t m = 0; m < kVectors; ++m)
+                    hn::StoreU (x[m], d, row0 + m * kStep);
             }
         }
     }
@@ -699,14 +739,20 @@ namespace HWY_NAMESPACE
         auto& rows = span.rows; // [lane][sample]
         auto& columns = span.columns; // [sample][lane]
 
-        // Stage by stage across the lanes: what one stage's runs keep for all lanes, and every
-        // lane's span, stay in the first-level cache while that stage runs.
+        // Stage by stage across the lanes: what the stages' runs keep for all lanes, and every
+        // lane's span, stay in the first-level cache while those stages run.
         const auto lanes = static_cast<size_t> (s.lanes);
         for (size_t l = 0; l < lanes; ++l)
             ReadDelay (d, s, span, runs, l, first, rows[l]);
-        for (size_t k = 0; k < static_cast<size_t> (s.stages); ++k)
+        // Two stages at a time: each run goes from one to the other in registers.
+        const auto stages = static_cast<size_t> (s.stages);
+        size_t k = 0;
+        for (; k + 2 <= stages; k += 2)
             for (size_t l = 0; l < lanes; ++l)
-                RunStage (d, s, span, runs, k, l, rows[l]);
+                RunStages<2> (d, s, span, runs, k, l, rows[l]);
+        for (; k < stages; ++k)
+            for (size_t l = 0; l < lanes; ++l)
+                RunStages<1> (d, s, span, runs, k, l, rows[l]);
         for (int l = s.lanes; l < padded; ++l)
             std::fill (rows[l], rows[l] + length, 0.0); // padding lanes stay silent
         Transpose (d, rows[0], kSpan, columns[0], LineLanes::kMaxLanes, padded, length);
