@@ -175,6 +175,24 @@ TEST (LineLanes, DelaysShorterThanASpanMatchLineByLine)
     }
 }
 
+// Diffusers of an odd number of stages, and of one: the stages that go together in pairs
+// leave one over, which runs by itself.
+TEST (LineLanes, OddStageCountsMatchLineByLine)
+{
+    static int stages = 0;
+    const ChannelSetup setStages = [] (Verb::ReverbChannel& channel)
+    {
+        for (auto& line : channel.lines)
+            line.diffuser.SetStageCount (stages);
+    };
+    for (const int count : { 1, 3, 5, 7 })
+    {
+        stages = count;
+        SCOPED_TRACE (count);
+        expectLanesMatchLineByLine (SpaceReverb::kConfigs[14], { 512, 5, 64 }, setStages);
+    }
+}
+
 // One runner that goes from twelve lines to seven and back (a space change) keeps giving
 // every line its own bits.
 TEST (LineLanes, ChangesOfLineCountMatchLineByLine)
