@@ -36,6 +36,13 @@ namespace HWY_NAMESPACE
         alignas (64) int32_t straight[InStepStages::kMaxStages]; // all bits set: straight
         // Bytes from the first stage to each stage (past the last stage: to the last).
         alignas (64) int32_t offset[InStepStages::kMaxStages];
+        // Each stage's fields that no update of a block changes (past the last stage: the
+        // last's), copied out once per block: read in place they would be gathered anew at
+        // every update, and a gather costs more than a load.
+        alignas (64) double rate[InStepStages::kMaxStages];
+        alignas (64) double depth[InStepStages::kMaxStages];
+        alignas (64) int32_t nominal[InStepStages::kMaxStages];
+        alignas (64) int32_t size[InStepStages::kMaxStages];
         bool pending = false; // the last update's results are not yet the stages'
     };
 
@@ -82,7 +89,7 @@ namespace HWY_NAMESPACE
 
         const auto lastPhase =
             plan.pending ? hn::Load (d, plan.phase + v) : hn::GatherOffset (d, &first.modPhase, offset);
-        auto phase = hn::Add (hn::Mul (hn::GatherOffset (d, &first.modRate, offset), hn::Set (d, 8.0)), lastPhase);
+        auto phase = hn::Add (hn::Mul (hn::Load (d, plan.rate + v), hn::Set (d, 8.0)), lastPhase);
         if (! hn::AllFalse (d, hn::Gt (phase, hn::Set (d, 1.0))))
         {
             // A phase past the cycle (once a period) wraps through the stage's own remainder.
@@ -94,9 +101,9 @@ namespace HWY_NAMESPACE
         }
 
         // The depth was settled before (SettleDepthIfChanged), as UpdateModulation does first.
-        const auto depth = hn::GatherOffset (d, &first.modAmount, offset);
-        const auto nominal = hn::PromoteTo (d, hn::GatherOffset (d32, &first.sampleDelay, offset32));
-        const auto sizeI = hn::GatherOffset (d32, &first.bufferSize, offset32);
+        const auto depth = hn::Load (d, plan.depth + v);
+        const auto nominal = hn::PromoteTo (d, hn::Load (d32, plan.nominal + v));
+        const auto sizeI = hn::Load (d32, plan.size + v);
         const auto size = hn::PromoteTo (d, sizeI);
         const auto one = hn::Set (d, 1.0);
         auto delay = hn::Add (hn::Mul (depth, TableSine (d, phase)), nominal);
@@ -134,8 +141,18 @@ namespace HWY_NAMESPACE
     HWY_INLINE void UpdateStages (D d, ModulatedAllpass* stages, int count, bool& settled, WholeRun& plan)
     {
         if (! settled)
+        {
             for (int k = 0; k < count; ++k)
                 stages[k].SettleDepthIfChanged();
+            for (int k = 0; k < InStepStages::kMaxStages; ++k)
+            {
+                const auto& stage = stages[std::min (k, count - 1)];
+                plan.rate[k] = stage.modRate;
+                plan.depth[k] = stage.modAmount;
+                plan.nominal[k] = stage.sampleDelay;
+                plan.size[k] = stage.bufferSize;
+            }
+        }
         settled = true;
         for (int v = 0; v < count; v += static_cast<int> (hn::Lanes (d)))
             UpdateLanes (d, stages, count, v, plan);

@@ -265,6 +265,62 @@ namespace HWY_NAMESPACE
         hn::Store (damped, d, s.lastOut.data() + v);
     }
 
+    /** Filter() of the lanes from v on over count samples, their state held in registers:
+        column j (stride apart from column j - 1) holds the diffuser output of sample j and
+        gets the delay input of that sample, u[j] plus the last feedback value. */
+    template <class D>
+    HWY_INLINE void FilterAlongTime (D d, LineLanes::State& s, int v, const double* u, double* column, size_t stride,
+                                     int count)
+    {
+        struct Shelf
+        {
+            hn::VFromD<D> b0, b1, b2, a1, a2, x1, x2, y1, y2;
+
+            /** b0 x + b1 x1 + b2 x2 - a1 y1 - a2 y2, summed left to right as Biquad::Process does. */
+            hn::VFromD<D> operator() (hn::VFromD<D> x)
+            {
+                const auto y = hn::Sub (
+                    hn::Sub (hn::Add (hn::Add (hn::Mul (b0, x), hn::Mul (b1, x1)), hn::Mul (b2, x2)), hn::Mul (a1, y1)),
+                    hn::Mul (a2, y2));
+                x2 = x1;
+                y2 = y1;
+                x1 = x;
+                y1 = y;
+                return y;
+            }
+        };
+        const auto at = [v] (auto& lanes) { return lanes.data() + v; };
+        Shelf low { hn::Load (d, at (s.lowB0)), hn::Load (d, at (s.lowB1)), hn::Load (d, at (s.lowB2)),
+                    hn::Load (d, at (s.lowA1)), hn::Load (d, at (s.lowA2)), hn::Load (d, at (s.lowX1)),
+                    hn::Load (d, at (s.lowX2)), hn::Load (d, at (s.lowY1)), hn::Load (d, at (s.lowY2)) };
+        Shelf high { hn::Load (d, at (s.highB0)), hn::Load (d, at (s.highB1)), hn::Load (d, at (s.highB2)),
+                     hn::Load (d, at (s.highA1)), hn::Load (d, at (s.highA2)), hn::Load (d, at (s.highX1)),
+                     hn::Load (d, at (s.highX2)), hn::Load (d, at (s.highY1)), hn::Load (d, at (s.highY2)) };
+        const auto feedback = hn::Load (d, at (s.feedback));
+        const auto dampIn = hn::Load (d, at (s.dampIn));
+        const auto dampFeedback = hn::Load (d, at (s.dampFeedback));
+        const auto silenceFloor = hn::Set (d, 1e-12); // the damping filter's snap-to-zero threshold
+        auto state = hn::Load (d, at (s.dampState));
+        auto fedBack = hn::Load (d, at (s.lastOut)); // the damping state, once a sample has run
+        for (int j = 0; j < count; ++j, column += stride)
+        {
+            const auto z = hn::Load (d, column);
+            hn::Store (hn::Add (hn::Set (d, u[j]), hn::Mul (fedBack, feedback)), d, column);
+            const auto shelved = high (low (z));
+            // Damping low-pass: an exact zero on a state below the floor snaps the state to 0.
+            const auto next = hn::Add (hn::Mul (shelved, dampIn), hn::Mul (state, dampFeedback));
+            const auto snap = hn::And (hn::Eq (shelved, hn::Zero (d)), hn::Lt (state, silenceFloor));
+            state = hn::IfThenZeroElse (snap, next);
+            fedBack = state;
+        }
+        hn::Store (low.x1, d, at (s.lowX1)), hn::Store (low.x2, d, at (s.lowX2));
+        hn::Store (low.y1, d, at (s.lowY1)), hn::Store (low.y2, d, at (s.lowY2));
+        hn::Store (high.x1, d, at (s.highX1)), hn::Store (high.x2, d, at (s.highX2));
+        hn::Store (high.y1, d, at (s.highY1)), hn::Store (high.y2, d, at (s.highY2));
+        hn::Store (state, d, at (s.dampState));
+        hn::Store (fedBack, d, at (s.lastOut));
+    }
+
     /** count samples of every lane, starting at sample start of u, with no modulation update due. */
     void RunSegment (LineLanes::State& s, const double* u, int start, int count)
     {
@@ -330,27 +386,32 @@ namespace HWY_NAMESPACE
         }
     }
 
-    // Along time: within one segment (no modulation update due), every tap of a line reads
-    // only samples written before the segment, so a line's delay taps and its whole allpass
-    // cascade run over the segment's samples in contiguous loads and stores along its rings.
-    // Only the loop's filters are recursive in time; they run across the lanes per sample.
+    // Along time: within a span of runs (a run: the samples between two modulation updates),
+    // every delay tap of a line reads only samples written before the span, so a line's delay
+    // taps and, stage by stage, its whole allpass cascade run over the span's samples in
+    // contiguous loads and stores along its rings. Only the loop's filters are recursive in
+    // time; they run along the span a register of lanes at a time. The modulation updates do
+    // not depend on the audio: they are worked out for the whole span first, for all lanes at
+    // once, and each run's taps and gains are kept for the audio.
     //
-    // Why the reads never see the segment's own writes: take a segment of count samples, a
-    // ring of size samples and write position w at its first sample. Sample j writes w + j,
-    // and a tap d samples behind the write position reads w + j - d (all mod size). The tap
-    // of sample j sees a write of sample j' exactly when d - (j - j') is a multiple of size.
-    // - The delay writes before it reads, so j' <= j counts: d - (j - j') lies in
-    //   [d - count + 1, d], inside [1, size - 1] when count <= d <= size - 1 (a delay tap is
-    //   at most size - 1 behind, tap B one further than tap A).
-    // - A stage reads before it writes, so only j' < j counts: d - (j - j') lies in
-    //   [d - count + 1, d - 1], inside [1, size - 1] when count <= d <= size (tap B is at
-    //   most the ring length behind).
-    // No multiple of size lies in either range, wrap-around included. The delay is checked
-    // for the whole segment (its input comes from the filters, sample by sample); a stage
-    // with a shorter distance, or a run that would cross a ring's end, goes sample by
-    // sample for that lane, with the same operations in the same order.
+    // Why the reads never see the span's own writes: take a ring of size samples and write
+    // position w at the span's first sample. Sample j writes w + j, and a tap d samples behind
+    // the write position reads w + j - d (all mod size). The tap of sample j sees a write of
+    // sample j' exactly when d - (j - j') is a multiple of size.
+    // - The delay writes before it reads, so j' <= j counts: for a run from sample o of the
+    //   span, d - (j - j') lies in [d - o - count + 1, d], inside [1, size - 1] when
+    //   o + count <= d <= size - 1 (a delay tap is at most size - 1 behind, tap B one further
+    //   than tap A). All its reads are therefore done before any of its writes.
+    // - A stage reads before it writes, so only j' < j counts; it runs run by run, in order,
+    //   so only writes of the same run matter: d - (j - j') lies in [d - count + 1, d - 1],
+    //   inside [1, size - 1] when count <= d <= size (tap B is at most the ring length behind).
+    // No multiple of size lies in either range, wrap-around included. The delay is checked for
+    // every run of the span (its input comes from the filters, sample by sample); a stage with
+    // a shorter distance, or a run that would cross a ring's end, goes sample by sample for
+    // that lane and run, with the same operations in the same order.
 
-    constexpr int kRun = ModulatedAllpass::kUpdateInterval; // the longest segment
+    constexpr int kRun = ModulatedAllpass::kUpdateInterval; // the longest run
+    static_assert (LineLanes::kRun == kRun);
 
     /** Ring position count samples after position (count may exceed a tiny ring). */
     HWY_INLINE int64_t MovedOn (int64_t position, int64_t count, int64_t size)
@@ -363,27 +424,8 @@ namespace HWY_NAMESPACE
 
     constexpr int64_t kAhead = 2 * kRun; // samples asked for ahead: two cache lines of doubles
 
-    /** Asks for the ring slots kAhead samples past each of positions (wrapped once). The
-        lanes walk over more rings at once than the hardware prefetchers follow. */
-    HWY_INLINE void PrefetchRing (const double* ring, int64_t size, std::initializer_list<int64_t> positions)
-    {
-        for (const auto position : positions)
-        {
-            const auto ahead = position + kAhead < size ? position + kAhead : position + kAhead - size;
-            hwy::Prefetch (ring + (ahead < size ? ahead : 0)); // a ring shorter than kAhead: its start
-        }
-    }
-
     /** Ring position after position. */
     HWY_INLINE int64_t Next (int64_t position, int64_t size) { return position + 1 < size ? position + 1 : 0; }
-
-    /** True when count samples go through a ring straight from each of positions, with
-        whole registers of d. */
-    template <class D>
-    HWY_INLINE bool Straight (D d, int count, int64_t size, std::initializer_list<int64_t> positions)
-    {
-        return count % static_cast<int> (hn::Lanes (d)) == 0 && std::max (positions) + count <= size;
-    }
 
     /** True when every live lane's delay taps lie at least count samples behind its write. */
     bool DelaysReadOlderSamples (const LineLanes::State& s, int count)
@@ -408,55 +450,51 @@ namespace HWY_NAMESPACE
         return true;
     }
 
-    /** Lane l's delay output for count samples (its taps only read older samples), into row
-        and the line's output from sample start. */
-    template <class D>
-    HWY_INLINE void ReadDelay (D d, const LineLanes::State& s, size_t l, int start, int count, double* row)
+    /** Ring positions count samples on from now, in rings of size samples, for the live lanes
+        (padding lanes stay where they are: their one-sample rings would wrap count times). */
+    template <class DI, class VI>
+    HWY_INLINE VI MovedOn (DI di, hn::Mask<DI> live, VI now, VI size, int count)
     {
-        const double* ring = s.base + s.delayStart[l];
-        double* output = s.output[l] + start;
-        const int64_t size = s.delaySize[l];
-        const double gainA = s.delayGainA[l], gainB = s.delayGainB[l];
-        int64_t a = s.delayReadA[l], b = s.delayReadB[l];
-        PrefetchRing (ring, size, { s.delayWrite[l], a });
-        if (Straight (d, count, size, { a, b }))
-        {
-            const auto ga = hn::Set (d, gainA), gb = hn::Set (d, gainB);
-            for (int j = 0; j < count; j += static_cast<int> (hn::Lanes (d)))
-            {
-                const auto y =
-                    hn::Add (hn::Mul (hn::LoadU (d, ring + a + j), ga), hn::Mul (hn::LoadU (d, ring + b + j), gb));
-                hn::Store (y, d, row + j);
-                hn::StoreU (y, d, output + j);
-            }
-            return;
-        }
-        for (int j = 0; j < count; ++j, a = Next (a, size), b = Next (b, size))
-            output[j] = row[j] = ring[a] * gainA + ring[b] * gainB;
+        auto next = hn::Add (now, hn::Set (di, count));
+        const auto pastEnd = [&] { return hn::And (live, hn::Not (hn::Lt (next, size))); };
+        for (auto past = pastEnd(); ! hn::AllFalse (di, past); past = pastEnd())
+            next = hn::IfThenElse (past, hn::Sub (next, size), next); // more than once for a ring shorter than count
+        return hn::IfThenElse (live, next, now);
     }
 
-    /** Where every stage of every lane reads in the coming run, and whether it may go
-        straight through its ring in registers. */
-    struct StageRun
+    /** Keeps what the audio of a run from sample start of the span (count samples) needs:
+        the delays' taps and gains, and every stage's taps, write position, gains and whether
+        it may go straight through its ring with whole registers (whole runs only). Then moves
+        every ring position on by count, as the run's audio will leave it. */
+    void KeepRun (LineLanes::State& s, LineLanes::Span::Run& kept, int start, int count)
     {
-        alignas (64) int64_t tapA[LineLanes::kStages][LineLanes::kMaxLanes];
-        alignas (64) int64_t tapB[LineLanes::kStages][LineLanes::kMaxLanes];
-        alignas (64) int64_t straight[LineLanes::kStages][LineLanes::kMaxLanes]; // all bits set: straight
-    };
-
-    /** The stages' read positions for count samples, and which may go straight through in
-        registers (whole runs only), for all lanes at once. */
-    template <class D>
-    HWY_INLINE void PlanStages ([[maybe_unused]] D d, const LineLanes::State& s, int count, StageRun& plan)
-    {
-        const hn::RebindToSigned<D> di;
-        const int step = static_cast<int> (hn::Lanes (di));
+        const hn::ScalableTag<double> d;
+        const hn::RebindToSigned<decltype (d)> di;
+        const int step = static_cast<int> (hn::Lanes (d));
         const int padded = (s.lanes + step - 1) / step * step;
         const bool wholeRun = count == kRun;
         const auto run = hn::Set (di, count);
+        kept.start = start;
+        kept.count = count;
+        for (int v = 0; v < padded; v += step)
+        {
+            const auto live = hn::FirstN (di, static_cast<size_t> (s.lanes - v));
+            const auto size = hn::Load (di, s.delaySize.data() + v);
+            const auto readA = hn::Load (di, s.delayReadA.data() + v);
+            const auto readB = hn::Load (di, s.delayReadB.data() + v);
+            hn::Store (readA, di, kept.delayReadA.data() + v);
+            hn::Store (readB, di, kept.delayReadB.data() + v);
+            hn::Store (hn::Load (d, s.delayGainA.data() + v), d, kept.delayGainA.data() + v);
+            hn::Store (hn::Load (d, s.delayGainB.data() + v), d, kept.delayGainB.data() + v);
+            hn::Store (MovedOn (di, live, hn::Load (di, s.delayWrite.data() + v), size, count), di,
+                       s.delayWrite.data() + v);
+            hn::Store (MovedOn (di, live, readA, size, count), di, s.delayReadA.data() + v);
+            hn::Store (MovedOn (di, live, readB, size, count), di, s.delayReadB.data() + v);
+        }
         for (size_t k = 0; k < static_cast<size_t> (s.stages); ++k)
             for (int v = 0; v < padded; v += step)
             {
+                const auto live = hn::FirstN (di, static_cast<size_t> (s.lanes - v));
                 const auto size = hn::Load (di, s.ringSize[k].data() + v);
                 const auto write = hn::Load (di, s.write[k].data() + v);
                 const auto distanceA = hn::Load (di, s.distanceA[k].data() + v);
@@ -466,23 +504,66 @@ namespace HWY_NAMESPACE
                 const auto furthest = hn::Max (write, hn::Max (tapA, tapB));
                 const auto straight = hn::AndNot (hn::Lt (hn::Min (distanceA, distanceB), run),
                                                   hn::Not (hn::Gt (hn::Add (furthest, run), size)));
-                hn::Store (tapA, di, plan.tapA[k] + v);
-                hn::Store (tapB, di, plan.tapB[k] + v);
-                hn::Store (wholeRun ? hn::VecFromMask (di, straight) : hn::Zero (di), di, plan.straight[k] + v);
+                hn::Store (tapA, di, kept.tapA[k].data() + v);
+                hn::Store (tapB, di, kept.tapB[k].data() + v);
+                hn::Store (write, di, kept.write[k].data() + v);
+                hn::Store (wholeRun ? hn::VecFromMask (di, straight) : hn::Zero (di), di, kept.straight[k].data() + v);
+                hn::Store (hn::Load (d, s.gainA[k].data() + v), d, kept.gainA[k].data() + v);
+                hn::Store (hn::Load (d, s.gainB[k].data() + v), d, kept.gainB[k].data() + v);
+                hn::Store (MovedOn (di, live, write, size, count), di, s.write[k].data() + v);
             }
     }
 
-    /** Stage k of lane l over count samples, sample by sample with wrapping positions: row
-        holds its input and gets its output. */
-    HWY_INLINE void RunStageWrapped (LineLanes::State& s, const StageRun& plan, size_t k, size_t l, int count,
-                                     double* row)
+    /** The update counters count samples on. Whole rows, padding lanes included (their
+        counters start far below any update and the state is gathered afresh every block), so
+        this vectorises. */
+    void CountSamples (LineLanes::State& s, int count)
     {
-        double* ring = s.base + s.start[k][l];
-        const int64_t size = s.ringSize[k][l];
-        int64_t write = s.write[k][l];
-        int64_t a = plan.tapA[k][l], b = plan.tapB[k][l];
-        const double gainA = s.gainA[k][l], gainB = s.gainB[k][l], g = s.allpass[k][l];
-        s.write[k][l] = MovedOn (write, count, size);
+        for (auto& counter : s.delayCounter)
+            counter += count;
+        for (size_t k = 0; k < static_cast<size_t> (s.stages); ++k)
+            for (auto& counter : s.counter[k])
+                counter += count;
+    }
+
+    /** Lane l's delay output over the span's runs (its taps only read samples older than the
+        span), into row and into the line's output from sample first of the block on. */
+    template <class D>
+    HWY_INLINE void ReadDelay (D d, const LineLanes::State& s, const LineLanes::Span& span, int runs, size_t l,
+                               int first, double* row)
+    {
+        constexpr int kStep = static_cast<int> (hn::MaxLanes (D()));
+        const double* ring = s.base + s.delayStart[l];
+        double* output = s.output[l] + first;
+        const int64_t size = s.delaySize[l];
+        for (int r = 0; r < runs; ++r)
+        {
+            const auto& run = span.runs[static_cast<size_t> (r)];
+            const int start = run.start, count = run.count;
+            int64_t a = run.delayReadA[l], b = run.delayReadB[l];
+            const double gainA = run.delayGainA[l], gainB = run.delayGainB[l];
+            if (count % kStep == 0 && std::max (a, b) + count <= size)
+            {
+                const auto ga = hn::Set (d, gainA), gb = hn::Set (d, gainB);
+                for (int j = 0; j < count; j += kStep)
+                {
+                    const auto y =
+                        hn::Add (hn::Mul (hn::LoadU (d, ring + a + j), ga), hn::Mul (hn::LoadU (d, ring + b + j), gb));
+                    hn::StoreU (y, d, row + start + j); // a run may start anywhere in the span
+                    hn::StoreU (y, d, output + start + j);
+                }
+                continue;
+            }
+            for (int j = start; j < start + count; ++j, a = Next (a, size), b = Next (b, size))
+                output[j] = row[j] = ring[a] * gainA + ring[b] * gainB;
+        }
+    }
+
+    /** count samples of one stage, sample by sample with wrapping positions: row holds its
+        input and gets its output. */
+    HWY_INLINE void RunStageWrapped (double* ring, int64_t size, int64_t write, int64_t a, int64_t b, double gainA,
+                                     double gainB, double g, int count, double* row)
+    {
         for (int j = 0; j < count; ++j, a = Next (a, size), b = Next (b, size), write = Next (write, size))
         {
             const double r = ring[a] * gainA + ring[b] * gainB;
@@ -492,80 +573,102 @@ namespace HWY_NAMESPACE
         }
     }
 
-    /** Stage k of lane l over a whole run held in registers x, going straight through its
-        ring (the plan says it may); the same operations as RunStageWrapped's. */
+    /** Stage k of lane l over a whole run held in registers x, straight through its ring (the
+        run's plan says it may): the same operations as RunStageWrapped's. */
     template <class D, size_t kVectors>
-    HWY_INLINE void RunStageInRegisters (D d, LineLanes::State& s, const StageRun& plan, size_t k, size_t l,
-                                         hn::VFromD<D> (&x)[kVectors])
+    HWY_INLINE void StageInRegisters (D d, double* ring, const LineLanes::Span::Run& run, size_t k, size_t l,
+                                      hn::VFromD<D> g, hn::VFromD<D> (&x)[kVectors])
     {
         constexpr size_t kStep = hn::MaxLanes (D());
-        double* ring = s.base + s.start[k][l];
-        const double* atA = ring + plan.tapA[k][l];
-        const double* atB = ring + plan.tapB[k][l];
-        double* write = ring + s.write[k][l];
-        PrefetchRing (ring, s.ringSize[k][l], { s.write[k][l], plan.tapA[k][l] });
-        const auto ga = hn::Set (d, s.gainA[k][l]), gb = hn::Set (d, s.gainB[k][l]), g = hn::Set (d, s.allpass[k][l]);
+        const double* atA = ring + run.tapA[k][l];
+        const double* atB = ring + run.tapB[k][l];
+        double* write = ring + run.write[k][l];
+        const auto ga = hn::Set (d, run.gainA[k][l]), gb = hn::Set (d, run.gainB[k][l]);
         for (size_t m = 0; m < kVectors; ++m)
         {
-            const auto r =
+            const auto tapped =
                 hn::Add (hn::Mul (hn::LoadU (d, atA + m * kStep), ga), hn::Mul (hn::LoadU (d, atB + m * kStep), gb));
-            const auto written = hn::Add (hn::Mul (g, r), x[m]);
+            const auto written = hn::Add (hn::Mul (g, tapped), x[m]);
             hn::StoreU (written, d, write + m * kStep);
-            x[m] = hn::Sub (r, hn::Mul (written, g));
+            x[m] = hn::Sub (tapped, hn::Mul (written, g));
         }
-        const int64_t next = s.write[k][l] + kRun;
-        s.write[k][l] = next < s.ringSize[k][l] ? next : 0;
     }
 
-    /** Every stage of lane l over a whole run (kRun samples), the run kept in registers
-        from stage to stage; row holds the delay output and gets the diffuser output. */
-    template <class D>
-    HWY_INLINE void RunStagesInRegisters (D d, LineLanes::State& s, const StageRun& plan, size_t l, double* row)
+    /** Stages first .. first + kTogether - 1 of lane l over the span's runs in turn: row holds
+        the first one's input and gets the last one's output. A run that each of them may take
+        straight through its ring stays in registers from stage to stage; otherwise each stage
+        takes it in turn, in registers or sample by sample (RunStageWrapped). */
+    template <size_t kTogether, class D>
+    HWY_INLINE void RunStages (D d, const LineLanes::State& s, const LineLanes::Span& span, int runs, size_t first,
+                               size_t l, double* row)
     {
         constexpr size_t kStep = hn::MaxLanes (D());
         constexpr size_t kVectors = kRun / kStep;
-        hn::VFromD<D> x[kVectors];
-        for (size_t m = 0; m < kVectors; ++m)
-            x[m] = hn::Load (d, row + m * kStep);
-        for (size_t k = 0; k < static_cast<size_t> (s.stages); ++k)
+        using V = hn::VFromD<D>;
+        double* ring[kTogether];
+        int64_t size[kTogether];
+        double allpass[kTogether];
+        for (size_t t = 0; t < kTogether; ++t)
         {
-            if (plan.straight[k][l] != 0)
+            ring[t] = s.base + s.start[first + t][l];
+            size[t] = s.ringSize[first + t][l];
+            allpass[t] = s.allpass[first + t][l];
+        }
+        for (int r = 0; r < runs; ++r)
+        {
+            const auto& run = span.runs[static_cast<size_t> (r)];
+            double* row0 = row + run.start; // runs start anywhere in the span
+            bool allStraight = true;
+            for (size_t t = 0; t < kTogether; ++t)
+                allStraight = allStraight && run.straight[first + t][l] != 0;
+            V x[kVectors];
+            if (allStraight)
             {
-                RunStageInRegisters (d, s, plan, k, l, x);
+                for (size_t m = 0; m < kVectors; ++m)
+                    x[m] = hn::LoadU (d, row0 + m * kStep);
+                for (size_t t = 0; t < kTogether; ++t)
+                    StageInRegisters (d, ring[t], run, first + t, l, hn::Set (d, allpass[t]), x);
+                for (size_t m = 0; m < kVectors; ++m)
+                    hn::StoreU (x[m], d, row0 + m * kStep);
                 continue;
             }
-            for (size_t m = 0; m < kVectors; ++m)
-                hn::Store (x[m], d, row + m * kStep);
-            RunStageWrapped (s, plan, k, l, kRun, row);
-            for (size_t m = 0; m < kVectors; ++m)
-                x[m] = hn::Load (d, row + m * kStep);
+            for (size_t t = 0; t < kTogether; ++t)
+            {
+                const size_t k = first + t;
+                if (run.straight[k][l] == 0)
+                {
+                    RunStageWrapped (ring[t], size[t], run.write[k][l], run.tapA[k][l], run.tapB[k][l], run.gainA[k][l],
+                                     run.gainB[k][l], allpass[t], run.count, row0);
+                    continue;
+                }
+                for (size_t m = 0; m < kVectors; ++m)
+                    x[m] = hn::LoadU (d, row0 + m * kStep);
+                StageInRegisters (d, ring[t], run, k, l, hn::Set (d, allpass[t]), x);
+                for (size_t m = 0; m < kVectors; ++m)
+                    hn::StoreU (x[m], d, row0 + m * kStep);
+            }
         }
-        for (size_t m = 0; m < kVectors; ++m)
-            hn::Store (x[m], d, row + m * kStep);
     }
 
-    /** Writes count samples of lane l's delay input and moves its positions on. */
+    /** Writes count samples of lane l's delay input from position write on. */
     template <class D>
-    HWY_INLINE void WriteDelay (D d, LineLanes::State& s, size_t l, int count, const double* row)
+    HWY_INLINE void WriteDelay (D d, const LineLanes::State& s, size_t l, int64_t write, int count, const double* row)
     {
+        constexpr int kStep = static_cast<int> (hn::MaxLanes (D()));
         double* ring = s.base + s.delayStart[l];
         const int64_t size = s.delaySize[l];
-        const int64_t write = s.delayWrite[l];
-        constexpr size_t kStep = hn::MaxLanes (D());
-        if (count == kRun && Straight (d, count, size, { write }))
-            // A fixed count stays a few register moves (a copy of a run-time length turns
-            // into a library call).
-            for (size_t j = 0; j < kRun; j += kStep)
-                hn::StoreU (hn::Load (d, row + j), d, ring + write + j);
-        else if (Straight (d, count, size, { write }))
-            for (int j = 0; j < count; j += static_cast<int> (kStep))
-                hn::StoreU (hn::Load (d, row + j), d, ring + write + j);
-        else
-            for (int64_t j = 0, at = write; j < count; ++j, at = Next (at, size))
-                ring[at] = row[j];
-        s.delayWrite[l] = MovedOn (write, count, size);
-        s.delayReadA[l] = MovedOn (s.delayReadA[l], count, size);
-        s.delayReadB[l] = MovedOn (s.delayReadB[l], count, size);
+        for (int j = 0; j < count;)
+        {
+            // Straight up to the ring's end, then on from its start.
+            const int part = static_cast<int> (std::min<int64_t> (count - j, size - write));
+            int m = 0;
+            for (; m + kStep <= part; m += kStep)
+                hn::StoreU (hn::LoadU (d, row + j + m), d, ring + write + m);
+            for (; m < part; ++m)
+                ring[write + m] = row[j + m];
+            j += part;
+            write = MovedOn (write, part, size);
+        }
     }
 
     /** One square block of whole registers, from rows of from (stride fromStride) into rows
@@ -624,51 +727,43 @@ namespace HWY_NAMESPACE
                     from[static_cast<size_t> (i) * fromStride + static_cast<size_t> (j)];
     }
 
-    /** count (<= kRun) samples of every lane along time, starting at sample start of u; the
-        delays' taps must read older samples only (DelaysReadOlderSamples). */
-    void RunAlongTime (LineLanes::State& s, const double* u, int start, int count)
+    /** The audio of a span that KeepRun() kept runs of (length samples from sample first of
+        u): each lane's delay taps, then its stages one after the other over the whole span;
+        then the loop's filters along the span, and the delays' inputs written. */
+    void RunSpan (LineLanes::State& s, LineLanes::Span& span, int runs, const double* u, int first, int length)
     {
         const hn::ScalableTag<double> d;
         const int step = static_cast<int> (hn::Lanes (d));
         const int padded = (s.lanes + step - 1) / step * step;
-        alignas (64) double rows[LineLanes::kMaxLanes][kRun]; // [lane][sample]
-        alignas (64) double columns[kRun][LineLanes::kMaxLanes]; // [sample][lane]
-        StageRun plan;
-        PlanStages (d, s, count, plan);
+        constexpr size_t kSpan = LineLanes::kSpan;
+        auto& rows = span.rows; // [lane][sample]
+        auto& columns = span.columns; // [sample][lane]
 
+        // Stage by stage across the lanes: what the stages' runs keep for all lanes, and every
+        // lane's span, stay in the first-level cache while those stages run.
         const auto lanes = static_cast<size_t> (s.lanes);
         for (size_t l = 0; l < lanes; ++l)
-            ReadDelay (d, s, l, start, count, rows[l]);
-        for (size_t l = 0; l < lanes; ++l)
-        {
-            if (count == kRun)
-            {
-                RunStagesInRegisters (d, s, plan, l, rows[l]);
-                continue;
-            }
-            for (size_t k = 0; k < static_cast<size_t> (s.stages); ++k)
-                RunStageWrapped (s, plan, k, l, count, rows[l]);
-        }
+            ReadDelay (d, s, span, runs, l, first, rows[l]);
+        // Two stages at a time: each run goes from one to the other in registers.
+        const auto stages = static_cast<size_t> (s.stages);
+        size_t k = 0;
+        for (; k + 2 <= stages; k += 2)
+            for (size_t l = 0; l < lanes; ++l)
+                RunStages<2> (d, s, span, runs, k, l, rows[l]);
+        for (; k < stages; ++k)
+            for (size_t l = 0; l < lanes; ++l)
+                RunStages<1> (d, s, span, runs, k, l, rows[l]);
         for (int l = s.lanes; l < padded; ++l)
-            std::fill (rows[l], rows[l] + kRun, 0.0); // padding lanes stay silent
-        Transpose (d, rows[0], kRun, columns[0], LineLanes::kMaxLanes, padded, count);
+            std::fill (rows[l], rows[l] + length, 0.0); // padding lanes stay silent
+        Transpose (d, rows[0], kSpan, columns[0], LineLanes::kMaxLanes, padded, length);
 
-        // Sample by sample across the lanes: the delay's input from the last feedback value,
-        // then the filters give the next one. The inputs go back into the rows.
-        for (int j = 0; j < count; ++j)
-        {
-            const auto input = hn::Set (d, u[start + j]);
-            for (int v = 0; v < padded; v += step)
-            {
-                const auto fed = hn::Mul (hn::Load (d, s.lastOut.data() + v), hn::Load (d, s.feedback.data() + v));
-                const auto z = hn::Load (d, columns[j] + v);
-                hn::Store (hn::Add (input, fed), d, columns[j] + v);
-                Filter (d, s, v, z);
-            }
-        }
-        Transpose (d, columns[0], LineLanes::kMaxLanes, rows[0], kRun, count, padded);
-        for (size_t l = 0; l < static_cast<size_t> (s.lanes); ++l)
-            WriteDelay (d, s, l, count, rows[l]);
+        // Sample by sample, a register of lanes at a time: the delay's input from the last
+        // feedback value, then the filters give the next one. The inputs go back into the rows.
+        for (int v = 0; v < padded; v += step)
+            FilterAlongTime (d, s, v, u + first, columns[0] + v, LineLanes::kMaxLanes, length);
+        Transpose (d, columns[0], LineLanes::kMaxLanes, rows[0], kSpan, length, padded);
+        for (size_t l = 0; l < lanes; ++l)
+            WriteDelay (d, s, l, span.delayWrite[l], length, rows[l]);
     }
 
     /** Where in the arena a ring of size samples at start is kAhead samples past position
@@ -714,30 +809,40 @@ namespace HWY_NAMESPACE
                 hwy::Prefetch (s.base + ahead[row][l]);
     }
 
-    /** n samples of every lane: modulation updates whenever due, audio in between. */
-    void RunBlock (LineLanes::State& s, const double* u, int n)
+    /** n samples of every lane: modulation updates whenever due, audio in between; runs
+        whose delay taps read only older samples go along time a span at a time. */
+    void RunBlock (LineLanes::State& s, LineLanes::Span& span, const double* u, int n)
     {
         for (int i = 0; i < n;)
         {
-            const int run = UpdateModulations (s, n - i);
-            if (run <= kRun && DelaysReadOlderSamples (s, run))
-                RunAlongTime (s, u, i, run);
-            else
+            // Plan the span: each run's updates, kept for the audio, and its positions moved on.
+            std::copy (s.delayWrite.begin(), s.delayWrite.end(), span.delayWrite.begin());
+            int runs = 0, planned = 0, alone = 0;
+            while (i + planned < n && runs < LineLanes::kSpanRuns)
+            {
+                const int run = UpdateModulations (s, n - i - planned);
+                if (run > kRun || ! DelaysReadOlderSamples (s, planned + run))
+                {
+                    alone = run; // its updates are done: it runs by itself after the span
+                    break;
+                }
+                KeepRun (s, span.runs[static_cast<size_t> (runs)], planned, run);
+                CountSamples (s, run);
+                ++runs;
+                planned += run;
+            }
+            if (runs > 0)
+                RunSpan (s, span, runs, u, i, planned);
+            i += planned;
+            if (alone > 0)
             {
                 PrefetchAhead (s);
-                RunSegment (s, u, i, run);
+                RunSegment (s, u, i, alone);
+                CountSamples (s, alone);
+                i += alone;
             }
-            // Whole rows, padding lanes included (their counters start far below any
-            // update and the state is gathered afresh every block), so this vectorises.
-            for (auto& counter : s.delayCounter)
-                counter += run;
-            for (size_t k = 0; k < static_cast<size_t> (s.stages); ++k)
-                for (auto& counter : s.counter[k])
-                    counter += run;
-            i += run;
         }
     }
-
 } // namespace HWY_NAMESPACE
 } // namespace Verb
 HWY_AFTER_NAMESPACE();
@@ -749,7 +854,7 @@ namespace Verb
 {
 namespace
 {
-    using Kernel = void (*) (LineLanes::State&, const double*, int);
+    using Kernel = void (*) (LineLanes::State&, LineLanes::Span&, const double*, int);
 
     Kernel KernelFor (int64_t target) noexcept
     {
@@ -913,7 +1018,7 @@ void LineLanes::Process (DelayLine* lines, int count, const double* u, int n) no
 {
     const int lanes = std::clamp (count, 0, kMaxLanes);
     Gather (lines, lanes, lanes > 0 ? lines[0].diffuser.stageCount : 0);
-    KernelFor (InstructionSet::Chosen()) (state, u, n);
+    KernelFor (InstructionSet::Chosen()) (state, span, u, n);
     Scatter (lines);
 }
 } // namespace Verb

@@ -63,10 +63,34 @@ public:
         int stages = 0;
     };
 
+    static constexpr int kRun = ModulatedAllpass::kUpdateInterval; // samples between modulation updates
+    static constexpr int kSpanRuns = 8; // runs that go along time together
+    static constexpr int kSpan = kSpanRuns * kRun; // the longest span, samples
+
+    /** Scratch of a span of runs: what each run's audio needs, worked out ahead for all lanes
+        at once, and the span's samples by lane and by sample. Public for the kernel only. */
+    struct Span
+    {
+        struct Run
+        {
+            alignas (64) std::array<int64_t, kMaxLanes> delayReadA {}, delayReadB {};
+            alignas (64) std::array<double, kMaxLanes> delayGainA {}, delayGainB {};
+            alignas (64) std::array<std::array<int64_t, kMaxLanes>, kStages> tapA {}, tapB {}, write {};
+            alignas (64) std::array<std::array<int64_t, kMaxLanes>, kStages> straight {}; // all bits set: straight
+            alignas (64) std::array<std::array<double, kMaxLanes>, kStages> gainA {}, gainB {};
+            int start = 0, count = 0; // samples from the span's start
+        };
+        std::array<Run, kSpanRuns> runs {};
+        alignas (64) std::array<int64_t, kMaxLanes> delayWrite {}; // at the span's start
+        alignas (64) double rows[kMaxLanes][kSpan] {}; // [lane][sample]
+        alignas (64) double columns[kSpan][kMaxLanes] {}; // [sample][lane]
+    };
+
 private:
     void Gather (const DelayLine* lines, int lanes, int stages) noexcept;
     void Scatter (DelayLine* lines) const noexcept;
 
     State state;
+    Span span;
 };
 } // namespace Verb

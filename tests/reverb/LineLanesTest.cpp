@@ -141,6 +141,58 @@ TEST (LineLanes, ShortDistancesMatchLineByLine)
     expectLanesMatchLineByLine (SpaceReverb::kConfigs[14], { 512, 5, 64, 13 }, shortDelay);
 }
 
+// Delays longer than a run but shorter than a span of runs: the span ends at the first run
+// whose delay taps would read a sample written within the span, that run goes sample by
+// sample, and the next span starts after it. Modulated delays move that run from span to span.
+TEST (LineLanes, DelaysShorterThanASpanMatchLineByLine)
+{
+    static_assert (Verb::LineLanes::kSpan > 3 * Verb::LineLanes::kRun, "cases within a span");
+    struct ShortLine
+    {
+        int line;
+        int delay; // samples
+        double depth; // samples of modulation
+    };
+    static const ShortLine cases[] = {
+        { 4, 29, 0.0 }, // three runs fit, the fourth reads the span's own samples
+        { 9, 40, 12.0 }, // swings across several runs' worth
+        { 0, 2 * Verb::LineLanes::kRun, 0.0 }, // exactly two runs
+        { 11, Verb::LineLanes::kSpan - 1, 3.0 }, // just short of a whole span
+    };
+    for (const auto& shortLine : cases)
+    {
+        static const ShortLine* current = nullptr;
+        current = &shortLine;
+        const ChannelSetup shorten = [] (Verb::ReverbChannel& channel)
+        {
+            auto& delay = channel.lines[size_t (current->line)].delay;
+            delay.SetSampleDelay (current->delay);
+            delay.SetModAmount (current->depth);
+            delay.UpdateModulation();
+        };
+        SCOPED_TRACE (shortLine.delay);
+        expectLanesMatchLineByLine (SpaceReverb::kConfigs[14], { 512, 5, 64, 13, 200 }, shorten);
+    }
+}
+
+// Diffusers of an odd number of stages, and of one: the stages that go together in pairs
+// leave one over, which runs by itself.
+TEST (LineLanes, OddStageCountsMatchLineByLine)
+{
+    static int stages = 0;
+    const ChannelSetup setStages = [] (Verb::ReverbChannel& channel)
+    {
+        for (auto& line : channel.lines)
+            line.diffuser.SetStageCount (stages);
+    };
+    for (const int count : { 1, 3, 5, 7 })
+    {
+        stages = count;
+        SCOPED_TRACE (count);
+        expectLanesMatchLineByLine (SpaceReverb::kConfigs[14], { 512, 5, 64 }, setStages);
+    }
+}
+
 // One runner that goes from twelve lines to seven and back (a space change) keeps giving
 // every line its own bits.
 TEST (LineLanes, ChangesOfLineCountMatchLineByLine)
