@@ -19,8 +19,9 @@ namespace
             // Such a file could never load; listing it would mean reading it whole.
             if (isOversizedPresetFile (file))
             {
-                juce::Logger::writeToLog ("SELMO: " + file.getFullPathName()
-                                          + " is left out of the preset list: it is larger than any preset (over 1 MB)");
+                juce::Logger::writeToLog (
+                    "SELMO: " + file.getFullPathName()
+                    + " is left out of the preset list: it is larger than any preset (over 1 MB)");
                 continue;
             }
             list.add (presetListEntry (file, defaultCategory, factory));

@@ -81,12 +81,13 @@ PresetOutcome PresetManager::savePreset (const juce::String& name)
     // Such a preset would be written and listed, but its name would always load
     // the factory preset or the defaults.
     if (isReservedPresetName (name))
-        return PresetOutcome::failure ("Not saved: \"" + name + "\" is taken by a built-in preset. Choose another name.");
+        return PresetOutcome::failure ("Not saved: \"" + name
+                                       + "\" is taken by a built-in preset. Choose another name.");
 
     // An existing file of that name is replaced, whatever the letter case of its
     // extension, so that the list never shows the name twice.
-    const auto file = existingPresetFileIn (getPresetsDirectory(), name).value_or (
-        presetFileIn (getPresetsDirectory(), name).value_or (juce::File()));
+    const auto file = existingPresetFileIn (getPresetsDirectory(), name)
+                          .value_or (presetFileIn (getPresetsDirectory(), name).value_or (juce::File()));
     if (file == juce::File())
         return PresetOutcome::failure ("Not saved: the name is not usable.");
 
@@ -115,8 +116,7 @@ PresetOutcome PresetManager::deletePreset (const juce::String& name)
     const auto file = existingPresetFileIn (getPresetsDirectory(), name);
     const auto deleted = file.has_value() && file->deleteFile();
     pushPresetListToUI();
-    return deleted ? PresetOutcome::success()
-                   : PresetOutcome::failure ("\"" + name + "\" could not be deleted.");
+    return deleted ? PresetOutcome::success() : PresetOutcome::failure ("\"" + name + "\" could not be deleted.");
 }
 
 juce::var PresetManager::getPresetList() const { return buildPresetList (getPresetsDirectory()); }

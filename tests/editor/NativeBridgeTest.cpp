@@ -1,5 +1,5 @@
-#include "editor/BridgedEditor.h"
 #include "editor/NativeBridge.h"
+#include "editor/BridgedEditor.h"
 #include "editor/SelmoPlugin.h"
 #include "presets/PresetFolders.h"
 #include "presets/PresetManager.h"

@@ -237,7 +237,8 @@ TEST_P (FactoryFolderLink, NothingIsWrittenOrDeletedThroughIt)
 INSTANTIATE_TEST_SUITE_P (Links, FactoryFolderLink,
                           ::testing::Values (LinkedFactory { "ToAnotherFolder", false },
                                              LinkedFactory { "ToThePresetsFolder", true }),
-                          [] (const ::testing::TestParamInfo<LinkedFactory>& c) { return std::string (c.param.label); });
+                          [] (const ::testing::TestParamInfo<LinkedFactory>& c)
+                          { return std::string (c.param.label); });
 
 TEST_F (FactoryInstall, AUserPresetNamedLikeAFactoryOneSurvivesTheNextEditor)
 {

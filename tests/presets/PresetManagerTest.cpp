@@ -154,8 +154,8 @@ TEST_P (ReservedName, SaveIsRefusedWithAMessageAndChangesNothing)
 }
 
 INSTANTIATE_TEST_SUITE_P (Names, ReservedName,
-                          ::testing::Values ("Kick-Off", "kick-off", "Keeper's Save", "CHOP & CHANGE", "Default Setting",
-                                             "default setting"));
+                          ::testing::Values ("Kick-Off", "kick-off", "Keeper's Save", "CHOP & CHANGE",
+                                             "Default Setting", "default setting"));
 
 TEST_F (PresetManagerTest, DefaultSettingResetsEveryParameterAndKeepsTheCurve)
 {
@@ -465,15 +465,16 @@ TEST_F (PresetManagerTest, EveryFailureSaysWhatWentWrongAndSuccessSaysNothing)
     ASSERT_TRUE (userFile ("Blocked").getChildFile ("inside.txt").create());
     ASSERT_TRUE (userFile ("Notes").replaceWithText ("<Patch/>"));
 
-    for (const auto& outcome : { manager->savePreset ("Blocked"), manager->savePreset ("a/b"),
-                                 manager->loadPreset ("Missing"), manager->loadPreset ("Notes"),
-                                 manager->deletePreset ("Missing"), manager->deletePreset ("Kick-Off") })
+    for (const auto& outcome :
+         { manager->savePreset ("Blocked"), manager->savePreset ("a/b"), manager->loadPreset ("Missing"),
+           manager->loadPreset ("Notes"), manager->deletePreset ("Missing"), manager->deletePreset ("Kick-Off") })
     {
         EXPECT_FALSE (outcome);
         EXPECT_TRUE (outcome.message.isNotEmpty());
     }
 
-    for (const auto& outcome : { manager->savePreset ("Fine"), manager->loadPreset ("Fine"), manager->deletePreset ("Fine") })
+    for (const auto& outcome :
+         { manager->savePreset ("Fine"), manager->loadPreset ("Fine"), manager->deletePreset ("Fine") })
     {
         EXPECT_TRUE (outcome);
         EXPECT_TRUE (outcome.message.isEmpty()) << outcome.message;

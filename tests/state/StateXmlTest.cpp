@@ -174,8 +174,7 @@ namespace
             if (child->getStringAttribute ("id") == "mix")
             {
                 ++mixChildren;
-                EXPECT_TRUE (state::isFiniteValueText (child->getStringAttribute ("value")))
-                    << child->toString();
+                EXPECT_TRUE (state::isFiniteValueText (child->getStringAttribute ("value"))) << child->toString();
             }
         EXPECT_EQ (mixChildren, 1);
 
