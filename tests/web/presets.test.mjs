@@ -563,8 +563,12 @@ describe("A/B compare", () => {
     try {
       await setSlider(page, "loft", 0.75);
       await settle(page);
-      await page.click("#abCopyBtn");
-      assert.equal(await page.textContent("#abCopyBtn"), "COPIED");
+      // Clicked and read in one step of the page, so a slow machine cannot let the label run out in between.
+      const label = await page.$eval("#abCopyBtn", (button) => {
+        button.click();
+        return button.textContent;
+      });
+      assert.equal(label, "COPIED");
       await page.clock.fastForward(1000);
       assert.equal(await page.textContent("#abCopyBtn"), "COPY");
 
