@@ -2,6 +2,7 @@
 // editor's preset manager): it closes with it, and no answer comes afterwards.
 // Needs a display: the framework's own dialog opens as a window.
 
+#include "PageScript.h"
 #include "editor/SelmoPlugin.h"
 #include "presets/PresetFileChooser.h"
 
@@ -13,20 +14,6 @@
 
 namespace
 {
-constexpr int kStepTimeoutMs = 10000;
-
-template <typename Condition>
-bool runUntil (Condition condition, int timeoutMs = kStepTimeoutMs)
-{
-    const auto deadline = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMs;
-    while (! condition())
-    {
-        if (juce::Time::getMillisecondCounter() > deadline)
-            return false;
-        juce::MessageManager::getInstance()->runDispatchLoopUntil (10);
-    }
-    return true;
-}
 
 int windowsOnScreen() { return juce::Desktop::getInstance().getNumComponents(); }
 
@@ -73,7 +60,7 @@ T* findOnScreen()
 /** Types name into the open save dialog, in folder, and presses its Save button. */
 void saveAs (const juce::File& folder, const juce::String& name)
 {
-    ASSERT_TRUE (runUntil ([] { return findOnScreen<juce::FileBrowserComponent>() != nullptr; }));
+    ASSERT_TRUE (waitFor ([] { return findOnScreen<juce::FileBrowserComponent>() != nullptr; }));
     auto* browser = findOnScreen<juce::FileBrowserComponent>();
     browser->setRoot (folder);
     browser->setFileName (name);
@@ -105,7 +92,7 @@ TEST_F (PresetDialog, ClosesWithTheChooserThatOpenedItAndNeverAnswersAfterwards)
         else
             chooser->chooseImportSource (answer);
 
-        ASSERT_TRUE (runUntil ([&] { return windowsOnScreen() > before; })) << "no dialog opened";
+        ASSERT_TRUE (waitFor ([&] { return windowsOnScreen() > before; })) << "no dialog opened";
         chooser.reset();
         EXPECT_EQ (windowsOnScreen(), before) << (exporting ? "export" : "import") << " dialog outlived its chooser";
 
@@ -142,13 +129,13 @@ TEST_F (PresetDialog, ExportAsksAboutTheFileItWillWrite)
 
         if (c.button != nullptr)
         {
-            ASSERT_TRUE (runUntil ([] { return findOnScreen<juce::AlertWindow>() != nullptr; })) << "no question";
+            ASSERT_TRUE (waitFor ([] { return findOnScreen<juce::AlertWindow>() != nullptr; })) << "no question";
             auto* question = findOnScreen<juce::AlertWindow>();
             // Only Groove.xml exists, not "Groove": a question proves it is about the written file.
             EXPECT_FALSE (answered.has_value()) << "answered before the question";
             question->triggerButtonClick (c.button);
         }
-        ASSERT_TRUE (runUntil ([&] { return answered.has_value(); }));
+        ASSERT_TRUE (waitFor ([&] { return answered.has_value(); }));
         EXPECT_EQ (*answered, juce::String (c.answer).isEmpty() ? juce::File() : folder.getChildFile (c.answer));
     }
     folder.deleteRecursively();
