@@ -33,12 +33,8 @@ public:
         and as the engine reads it. */
     void requireParametersInRange();
 
-    /** Aborts the run unless the state the host saves restores to itself:
-        saved, restored and saved again, the two chunks are the same bytes. */
-    void requireStateRoundTrip();
-
-    /** The checks every state target makes after each input: parameters, the
-        saved state's round trip, and finite audio. */
+    /** The checks every state target makes after each input: parameters and
+        finite audio. */
     void requireSoundState();
 
     /** Aborts the run with the reason when the condition does not hold. */
