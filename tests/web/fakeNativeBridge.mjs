@@ -24,6 +24,7 @@ export function installFakeNativeBridge(config) {
     relayWrites: [], // { id, eventType, value } per message from a relay state
     results: Object.assign({}, config.results || {}),
     answer: config.answer !== false,
+    pending: 0,      // answers and pushes queued but not yet delivered
   };
   const values = new Map();
   const byRelayId = new Map();
@@ -38,7 +39,13 @@ export function installFakeNativeBridge(config) {
     values.set(p.id, p.kind === "combo" ? (p.choices.length > 1 ? start / (p.choices.length - 1) : 0) : start);
   }
 
-  const later = (fn) => setTimeout(fn, 0);
+  const later = (fn) => {
+    fake.pending += 1;
+    setTimeout(() => {
+      fake.pending -= 1;
+      fn();
+    }, 0);
+  };
   const emit = (eventId, payload) => window.__JUCE__.backend.emitByBackend(eventId, JSON.stringify(payload));
 
   function properties(p, index) {

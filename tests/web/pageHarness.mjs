@@ -108,7 +108,16 @@ export async function openPage(browser, options = {}) {
 
   await page.goto(ORIGIN + "/", { waitUntil: "load" });
   await page.evaluate(() => document.fonts.ready);
+  // The page's script waits for the bridge library, so "load" can come before
+  // its start-up has run; the version hook is the last thing start-up sets.
+  await page.waitForFunction(() => typeof window.__DELKA_VERSION__ === "function");
   return { page, context, seen };
+}
+
+/** Resolves once the fake bridge has delivered every answer and push it queued. */
+export async function answersDelivered(page) {
+  await page.waitForFunction(() => !window.__fakeNative || window.__fakeNative.pending === 0);
+  await nextFrames(page);
 }
 
 /** Resolves after the page has drawn two more frames. */

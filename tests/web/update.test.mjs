@@ -3,7 +3,7 @@
 
 import { after, before, describe, test } from "node:test";
 import assert from "node:assert/strict";
-import { launchBrowser, nativeCalls, nextFrames, openPage } from "./pageHarness.mjs";
+import { answersDelivered, launchBrowser, nativeCalls, nextFrames, openPage } from "./pageHarness.mjs";
 
 let browser;
 before(async () => {
@@ -27,7 +27,7 @@ const CURRENT = { ...NEWER, updateAvailable: false, latestVersion: "1.0.1" };
 async function withPage(options, body) {
   const opened = await openPage(browser, options);
   try {
-    await nextFrames(opened.page);
+    await answersDelivered(opened.page);
     await body(opened);
   } finally {
     await opened.context.close();
