@@ -1,4 +1,5 @@
 #include "ModulatedDelay.h"
+#include "WideVectorClones.h"
 
 #include <cmath>
 
@@ -94,7 +95,7 @@ bool ModulatedDelay::RunsStraight (int run) const noexcept
            && ! laterWriteReached (readIndexB);
 }
 
-void ModulatedDelay::RunStraight (const double* input, double* out, int run) noexcept
+SELMO_WIDE_VECTOR_CLONES void ModulatedDelay::RunStraight (const double* input, double* out, int run) noexcept
 {
     // Every write before every read gives what the samples one by one give: each read slot
     // is either written earlier in the run or not at all.

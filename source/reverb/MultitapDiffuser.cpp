@@ -1,4 +1,5 @@
 #include "MultitapDiffuser.h"
+#include "WideVectorClones.h"
 
 #include <algorithm>
 #include <cmath>
@@ -139,7 +140,7 @@ void MultitapDiffuser::ProcessByTap (const double* input, int n) noexcept
     }
 }
 
-void MultitapDiffuser::AddNeighbouringTaps (int d, int together, int first, int n) noexcept
+SELMO_WIDE_VECTOR_CLONES void MultitapDiffuser::AddNeighbouringTaps (int d, int together, int first, int n) noexcept
 {
     const double* g = gains.data() + d;
     switch (together)

@@ -1,4 +1,5 @@
 #include "ReverbChannel.h"
+#include "WideVectorClones.h"
 
 #include <algorithm>
 #include <cmath>
@@ -419,7 +420,7 @@ void ReverbChannel::UpdateLines() noexcept
     }
 }
 
-void ReverbChannel::Process (const double* input, int n) noexcept
+SELMO_WIDE_VECTOR_CLONES void ReverbChannel::Process (const double* input, int n) noexcept
 {
     n = std::clamp (n, 0, static_cast<int> (kBlock));
     if (n == 0)
@@ -465,7 +466,7 @@ void ReverbChannel::Process (const double* input, int n) noexcept
                           + mainOut * (tempBuffer[i] * lateScale);
 }
 
-void ReverbChannel::SumLines (int n) noexcept
+SELMO_WIDE_VECTOR_CLONES void ReverbChannel::SumLines (int n) noexcept
 {
     // Each sample sums the lines from the first on, from 0 (0 + the first line, not the first
     // line itself: a -0 sums to +0). A few samples at a time, the sums stay in registers
