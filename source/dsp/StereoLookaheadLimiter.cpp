@@ -1,5 +1,6 @@
 #include "StereoLookaheadLimiter.h"
 #include "FiniteSample.h"
+#include "reverb/WideVectorClones.h"
 
 #include <algorithm>
 #include <cmath>
@@ -128,7 +129,8 @@ int StereoLookaheadLimiter::passUnlimited (float* left, float* right, int start,
     return i;
 }
 
-bool StereoLookaheadLimiter::anyOverCeiling (const float* left, const float* right, int n) noexcept
+SELMO_WIDE_VECTOR_CLONES bool StereoLookaheadLimiter::anyOverCeiling (const float* left, const float* right,
+                                                                      int n) noexcept
 {
     int over = 0;
     for (int j = 0; j < n; ++j)
@@ -144,7 +146,7 @@ bool StereoLookaheadLimiter::allLimited (const bool* wasLimited, int n) noexcept
     return all != 0;
 }
 
-void StereoLookaheadLimiter::delayStretch (float* left, float* right, int n) noexcept
+SELMO_WIDE_VECTOR_CLONES void StereoLookaheadLimiter::delayStretch (float* left, float* right, int n) noexcept
 {
     const float g = gain;
     float* const dL = delayL + writePos;
