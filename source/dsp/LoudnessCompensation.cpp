@@ -1,4 +1,5 @@
 #include "LoudnessCompensation.h"
+#include "reverb/WideVectorClones.h"
 
 #include <algorithm>
 #include <cmath>
@@ -21,6 +22,30 @@ namespace
     {
         return 0.5 * ((double) left * (double) left + (double) right * (double) right);
     }
+
+    // The passes that go side by side, apart from the smoothing, which goes sample by sample.
+    SELMO_WIDE_VECTOR_CLONES void cappedInputPowers (const float* left, const float* right, float* power,
+                                                     int count) noexcept
+    {
+        for (int i = 0; i < count; ++i)
+            power[i] = (float) std::min (framePower (left[i], right[i]), kMaxPower);
+    }
+
+    SELMO_WIDE_VECTOR_CLONES void cappedOutputPowers (const float* left, const float* right, double* power,
+                                                      int count) noexcept
+    {
+        for (int j = 0; j < count; ++j)
+            power[j] = std::min (framePower (left[j], right[j]), kMaxPower);
+    }
+
+    SELMO_WIDE_VECTOR_CLONES void scaleByGains (float* left, float* right, const double* gains, int count) noexcept
+    {
+        for (int j = 0; j < count; ++j)
+        {
+            left[j] = (float) (left[j] * gains[j]);
+            right[j] = (float) (right[j] * gains[j]);
+        }
+    }
 } // namespace
 
 void LoudnessCompensation::prepare (double sampleRate) noexcept
@@ -39,8 +64,7 @@ void LoudnessCompensation::reset() noexcept
 void LoudnessCompensation::measureInputPower (const float* left, const float* right, float* power,
                                               int numSamples) noexcept
 {
-    for (int i = 0; i < numSamples; ++i)
-        power[i] = (float) std::min (framePower (left[i], right[i]), kMaxPower);
+    cappedInputPowers (left, right, power, numSamples);
 }
 
 void LoudnessCompensation::apply (float* left, float* right, const float* inputPower, int numSamples) noexcept
@@ -54,8 +78,7 @@ void LoudnessCompensation::apply (float* left, float* right, const float* inputP
         float* const runLeft = left + start;
         float* const runRight = right + start;
         double outputPower[kRun], gains[kRun];
-        for (int j = 0; j < count; ++j)
-            outputPower[j] = std::min (framePower (runLeft[j], runRight[j]), kMaxPower);
+        cappedOutputPowers (runLeft, runRight, outputPower, count);
 
         for (int j = 0; j < count; ++j)
         {
@@ -70,11 +93,7 @@ void LoudnessCompensation::apply (float* left, float* right, const float* inputP
             gains[j] = gain;
         }
 
-        for (int j = 0; j < count; ++j)
-        {
-            runLeft[j] = (float) (runLeft[j] * gains[j]);
-            runRight[j] = (float) (runRight[j] * gains[j]);
-        }
+        scaleByGains (runLeft, runRight, gains, count);
     }
     loudnessGain = (float) gain;
 
