@@ -1,4 +1,5 @@
 #include "ReverbRouting.h"
+#include "reverb/WideVectorClones.h"
 
 #include <algorithm>
 #include <cmath>
@@ -85,9 +86,11 @@ void ReverbRouting::ensureBlockSize (int numSamples)
         v->assign ((size_t) numSamples, 0.0f);
 }
 
-void ReverbRouting::addReturns (float* __restrict left, float* __restrict right, const float* __restrict returnL,
-                                const float* __restrict returnR, const float* __restrict amounts, int count,
-                                float width) noexcept
+SELMO_WIDE_VECTOR_CLONES void ReverbRouting::addReturns (float* __restrict left, float* __restrict right,
+                                                         const float* __restrict returnL,
+                                                         const float* __restrict returnR,
+                                                         const float* __restrict amounts, int count,
+                                                         float width) noexcept
 {
     for (int i = 0; i < count; ++i)
     {
