@@ -3,6 +3,7 @@
 import { after, before, describe, test } from "node:test";
 import assert from "node:assert/strict";
 import { box, launchBrowser, nativeCalls, nextFrames, openPage, WINDOW, WINDOW_OPEN } from "./pageHarness.mjs";
+import { PARAMETERS } from "./parameters.mjs";
 
 let browser;
 before(async () => {
@@ -358,6 +359,41 @@ describe("native side", () => {
       });
       await nextFrames(page);
       assert.deepEqual(seen.errors, []);
+    } finally {
+      await context.close();
+    }
+  });
+});
+
+describe("failures", () => {
+  test("a relay read that throws is reported once and the page keeps drawing", async () => {
+    const { page, context, seen } = await started();
+    try {
+      await page.evaluate(() => {
+        window.Juce.getSliderState("spin").getScaledValue = () => {
+          throw new Error("relay broken");
+        };
+      });
+      for (let i = 0; i < 3; i++)
+        await nextFrames(page);
+      assert.equal(seen.consoleErrors.length, 1);
+      assert.match(seen.consoleErrors[0], /reading spin/);
+      assert.deepEqual(seen.errors, []);
+    } finally {
+      await context.close();
+    }
+  });
+
+  test("a control whose relay the editor did not announce is reported; the rest of the page starts", async () => {
+    const parameters = PARAMETERS.filter((p) => p.id !== "keeper");
+    const { page, context, seen } = await started({ parameters });
+    try {
+      assert.equal(seen.consoleErrors.length, 1);
+      assert.match(seen.consoleErrors[0], /starting the selectors.*"keeper"/);
+      assert.deepEqual(seen.errors, []);
+      await page.click("#advBtn");
+      assert.deepEqual(await nativeCalls(page, "setAdvOpen"), [[true]]);
+      assert.equal(await page.evaluate(() => typeof window.__DELKA_VERSION__), "function");
     } finally {
       await context.close();
     }

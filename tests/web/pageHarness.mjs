@@ -70,8 +70,10 @@ export async function launchBrowser() {
  * console errors.
  * @param {import("playwright-core").Browser} browser
  * @param {{ bridge?: boolean, results?: object, answer?: boolean, functions?: string[], presets?: object,
- *           clock?: boolean, values?: object, silent?: string[], reducedMotion?: "reduce" | "no-preference" }} options
+ *           clock?: boolean, values?: object, silent?: string[], reducedMotion?: "reduce" | "no-preference",
+ *           parameters?: object[] }} options
  *   clock: installs Playwright's controllable clock before the page loads.
+ *   parameters: the relays the fake editor announces, instead of the plug-in's.
  */
 export async function openPage(browser, options = {}) {
   const table = resourceTable();
@@ -108,7 +110,7 @@ export async function openPage(browser, options = {}) {
 
   if (options.bridge !== false)
     await page.addInitScript(installFakeNativeBridge, {
-      parameters: PARAMETERS,
+      parameters: options.parameters || PARAMETERS,
       functions: options.functions || NATIVE_FUNCTIONS,
       results: options.results || {},
       answer: options.answer,

@@ -1,5 +1,6 @@
 // The bridge adapter: the framework's front-end library, the native functions
 // and every listener the page adds, removed again when the page goes away.
+import { reportError } from "./report.mjs";
 
 // The library is imported dynamically so that a page opened without it (or
 // with a broken copy) still lays itself out.
@@ -8,7 +9,8 @@ async function loadFrontEndLibrary() {
     const library = await import("./index.js");
     window.Juce = library;
     return library;
-  } catch (_) {
+  } catch (error) {
+    reportError("the framework's front-end library did not load", error);
     return null;
   }
 }
@@ -61,15 +63,19 @@ export function fetchNativeFunctions() {
       native[name] = Juce.getNativeFunction(name);
 }
 
-/** Calls a native function; a missing or failing one resolves with null. */
+/** Calls a native function; a missing or failing one resolves with null (a failure is reported). */
 export function callNative(name, ...args) {
   const fn = native[name];
   if (typeof fn !== "function")
     return Promise.resolve(null);
+  const failed = (error) => {
+    reportError(`the native function ${name} failed`, error);
+    return null;
+  };
   try {
-    return Promise.resolve(fn(...args)).catch(() => null);
-  } catch (_) {
-    return Promise.resolve(null);
+    return Promise.resolve(fn(...args)).catch(failed);
+  } catch (error) {
+    return Promise.resolve(failed(error));
   }
 }
 /** A timeout that is cleared when the page goes away. */

@@ -5,8 +5,9 @@ import { listen } from "./bridge.mjs";
 import { $, clamp } from "./dom.mjs";
 import { drawBall, drawGrazeFlick, drawGuide, drawKeeper, drawKickFlash, drawSaveLabel, drawStriker, drawStroke,
          drawTrail, drawWatermark, keeperXFor, pathPoint, SCENES, scene, stillLayer } from "./heroScene.mjs";
-import { combo, readChoice, readScaled, setNormalised, slider } from "./params.mjs";
+import { readChoiceOf, readScaled, setNormalised, slider } from "./params.mjs";
 import { drawingEnabled, finishDraw } from "./pencil.mjs";
+import { guarded } from "./report.mjs";
 import { store } from "./store.mjs";
 
 /** Display values from the native side, kept here and drawn by the next frame. */
@@ -74,9 +75,9 @@ function readShot() {
     power: clamp(pct("power"), 0, 1),
     colour: clamp(pct("color"), 0, 1),
     feedback: clamp(pct("saveFeedback"), 0, 1),
-    mode: readChoice(combo("mode"), "mode"),
+    mode: readChoiceOf("mode"),
     speed: Math.max(0.1, readScaled("speed")),
-    sceneIndex: readChoice(combo("background"), "background"),
+    sceneIndex: readChoiceOf("background"),
     curve: store.get("pencilOn") ? store.get("drawnCurve") : null,
   };
   if (readScaled("strikerChaos") > 0 && flight.autoSpin !== null) {
@@ -287,11 +288,8 @@ export function setupCanvas() {
     } else {
       return;
     }
-    try {
-      c.setPointerCapture(e.pointerId);
-    } catch (_) {
-      // fine without capture
-    }
+    // Capture keeps the gesture when the pointer leaves the element; it works without.
+    guarded("capturing the pointer", () => c.setPointerCapture(e.pointerId));
     e.preventDefault();
   });
   listen(c, "pointermove", (e) => {

@@ -1,12 +1,12 @@
 // A/B compare and undo: snapshots of every parameter, taken when the knobs
 // come to rest, and restored through the relays.
-import { Juce, later, listen, listenRelay } from "./bridge.mjs";
+import { later, listen, listenRelay } from "./bridge.mjs";
 import { $ } from "./dom.mjs";
-import { SLIDER_IDS, setChoice } from "./params.mjs";
+import { relayStates, setChoice } from "./params.mjs";
+import { guarded } from "./report.mjs";
 
-const SNAPSHOT_COMBO_IDS = ["saveTimeMode", "saveSyncDiv", "mode", "background", "voicing", "lfoWave", "syncDiv",
-                            "character", "keeper", "space"];
-const SNAPSHOT_TOGGLE_IDS = ["tempoSync", "lowAnchor", "pencilActive", "pencilLock"];
+/** A trigger is an action, not a setting: no snapshot holds or fires it. */
+const NOT_SETTINGS = new Set(["trigger"]);
 const MAXD = 30;
 const RECORD_DELAY_MS = 350;
 const RESTORE_WINDOW_MS = 600;
@@ -16,24 +16,18 @@ const COPIED_MS = 900;
 const undoHistory = { undo: [], redo: [], baseline: null, timer: null, restoreUntil: 0 };
 const abSlots = { active: "A", A: null, B: null };
 
-/** The relay states a snapshot covers; the framework hands out one state per name. */
+/** The relay states a snapshot covers: every setting the editor announced. */
 function snapshotStates() {
-  return {
-    sliders: SLIDER_IDS.map((id) => [id, Juce.getSliderState(id)]),
-    combos: SNAPSHOT_COMBO_IDS.map((id) => [id, Juce.getComboBoxState(id)]),
-    toggles: SNAPSHOT_TOGGLE_IDS.map((id) => [id, Juce.getToggleState(id)]),
-  };
+  const all = relayStates();
+  const settings = (pairs) => pairs.filter(([id]) => !NOT_SETTINGS.has(id));
+  return { sliders: settings(all.sliders), combos: settings(all.combos), toggles: settings(all.toggles) };
 }
 
-/** Reads one value; a read that fails leaves the entry out. */
+/** Reads one value; a read that fails (reported) leaves the entry out, so restoring leaves it alone. */
 function readInto(target, id, read) {
-  try {
-    const v = read();
-    if (v !== undefined && v !== null && !Number.isNaN(v))
-      target[id] = v;
-  } catch (_) {
-    // left out: restoring then leaves this parameter alone
-  }
+  const v = guarded(`reading ${id} for a snapshot`, read, undefined);
+  if (v !== undefined && v !== null && !Number.isNaN(v))
+    target[id] = v;
 }
 
 function capture() {

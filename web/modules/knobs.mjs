@@ -4,6 +4,7 @@ import { listen, listenRelay } from "./bridge.mjs";
 import { $, clamp } from "./dom.mjs";
 import { DIVS, SDIVS, combo, readChoice, readNormalised, readScaled, readToggle, rangeStart, setChoice, setNormalised,
          slider, toggle } from "./params.mjs";
+import { guarded } from "./report.mjs";
 import { store } from "./store.mjs";
 
 const KNOB_ACCENTS = {
@@ -23,11 +24,8 @@ export function bindVerticalDrag(el, { start, move, end }) {
       return;
     dragging = { y: e.clientY, pointerId: e.pointerId, ctx };
     store.set("heldControls", store.get("heldControls") + 1);
-    try {
-      el.setPointerCapture(e.pointerId);
-    } catch (_) {
-      // pointer capture is a nicety; the gesture works without it
-    }
+    // Capture keeps the gesture when the pointer leaves the element; it works without.
+    guarded("capturing the pointer", () => el.setPointerCapture(e.pointerId));
     e.preventDefault();
   });
   listen(el, "pointermove", (e) => {
@@ -270,11 +268,8 @@ function bindHorizontalDrag(track, state, onStart, onEnd, repaint) {
     store.set("heldControls", store.get("heldControls") + 1);
     onStart();
     state.sliderDragStarted();
-    try {
-      track.setPointerCapture(e.pointerId);
-    } catch (_) {
-      // fine without capture
-    }
+    // Capture keeps the gesture when the pointer leaves the element; it works without.
+    guarded("capturing the pointer", () => track.setPointerCapture(e.pointerId));
     setFrom(e);
     e.preventDefault();
   });

@@ -3,7 +3,7 @@
 import { listen, listenRelay } from "./bridge.mjs";
 import { $ } from "./dom.mjs";
 import { bindComboKnob } from "./knobs.mjs";
-import { KEEPERS, SPACES, combo, readChoice, readScaled, setChoice, setNormalised, slider } from "./params.mjs";
+import { KEEPERS, SPACES, combo, readChoice, readChoiceOf, readScaled, setChoice, setNormalised, slider } from "./params.mjs";
 import { store } from "./store.mjs";
 
 /** Player styles: the knob values (parameter units) each one sets; Manual sets none. */
@@ -75,7 +75,7 @@ export function applyInferredStriker() {
   if (store.get("heldControls") > 0)
     return;
   if (readScaled("strikerChaos") > 0)
-    showCharacter(readChoice(combo("character"), "character"));
+    showCharacter(readChoiceOf("character"));
   else
     showCharacter(inferStrikerChar());
 }
