@@ -39,10 +39,17 @@ juce::String ResourceProvider::resourceNameFor (const juce::String& path)
 
 juce::String ResourceProvider::mimeTypeFor (const juce::String& fileName)
 {
+    // The page is UTF-8 and says so in its type: a web view that has no charset
+    // from the response may decode it as windows-1252 before it reads the page's own.
     static constexpr std::pair<const char*, const char*> kTypes[] {
-        { ".html", "text/html" },   { ".js", "text/javascript" }, { ".mjs", "text/javascript" },
-        { ".json", "application/json" }, { ".css", "text/css" },  { ".woff2", "font/woff2" },
-        { ".png", "image/png" },    { ".svg", "image/svg+xml" },
+        { ".html", "text/html; charset=utf-8" },
+        { ".js", "text/javascript" },
+        { ".mjs", "text/javascript" },
+        { ".json", "application/json" },
+        { ".css", "text/css" },
+        { ".woff2", "font/woff2" },
+        { ".png", "image/png" },
+        { ".svg", "image/svg+xml" },
     };
 
     for (const auto& [ending, type] : kTypes)

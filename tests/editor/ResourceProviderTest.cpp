@@ -55,32 +55,34 @@ TEST_P (ResourcePaths, ServesTheMatchingFileWithItsType)
 
 INSTANTIATE_TEST_SUITE_P (
     Requests, ResourcePaths,
-    ::testing::Values (ResourceCase { "/", "index.html", "text/html" }, ResourceCase { "", "index.html", "text/html" },
-                       ResourceCase { "/?v=2", "index.html", "text/html" },
-                       ResourceCase { "?", "index.html", "text/html" },
-                       ResourceCase { "/index.html", "index.html", "text/html" },
-                       ResourceCase { "/index.js?x=1", "index.js", "text/javascript" },
-                       ResourceCase { "/check_native_interop.js", "check_native_interop.js", "text/javascript" },
-                       ResourceCase { "/assets/Comfortaa.woff2", "assets/Comfortaa.woff2", "font/woff2" },
-                       ResourceCase { "/assets/MuseoModerno.woff2?cache=1", "assets/MuseoModerno.woff2", "font/woff2" },
-                       ResourceCase { "/assets/delka-logo.png", "assets/delka-logo.png", "image/png" },
-                       // only the whole path finds a file, never its name in another folder
-                       ResourceCase { "/Comfortaa.woff2", nullptr, nullptr },
-                       ResourceCase { "/deep/er/index.js", nullptr, nullptr },
-                       ResourceCase { "/assets/index.html", nullptr, nullptr },
-                       ResourceCase { "//index.html", nullptr, nullptr },
-                       ResourceCase { "/../index.html", nullptr, nullptr },
-                       ResourceCase { "/INDEX.HTML", nullptr, nullptr }, ResourceCase { "/Index.js", nullptr, nullptr },
-                       ResourceCase { "/assets/", nullptr, nullptr }, ResourceCase { "/missing.css", nullptr, nullptr },
-                       ResourceCase { "/index_html", nullptr, nullptr },
-                       ResourceCase { "/assets/delka-logo.png/", nullptr, nullptr },
-                       ResourceCase { "/assets/Comfortaa-OFL.txt", nullptr, nullptr }));
+    ::testing::Values (
+        ResourceCase { "/", "index.html", "text/html; charset=utf-8" },
+        ResourceCase { "", "index.html", "text/html; charset=utf-8" },
+        ResourceCase { "/?v=2", "index.html", "text/html; charset=utf-8" },
+        ResourceCase { "?", "index.html", "text/html; charset=utf-8" },
+        ResourceCase { "/index.html", "index.html", "text/html; charset=utf-8" },
+        ResourceCase { "/index.js?x=1", "index.js", "text/javascript" },
+        ResourceCase { "/check_native_interop.js", "check_native_interop.js", "text/javascript" },
+        ResourceCase { "/assets/Comfortaa.woff2", "assets/Comfortaa.woff2", "font/woff2" },
+        ResourceCase { "/assets/MuseoModerno.woff2?cache=1", "assets/MuseoModerno.woff2", "font/woff2" },
+        ResourceCase { "/assets/delka-logo.png", "assets/delka-logo.png", "image/png" },
+        // only the whole path finds a file, never its name in another folder
+        ResourceCase { "/Comfortaa.woff2", nullptr, nullptr }, ResourceCase { "/deep/er/index.js", nullptr, nullptr },
+        ResourceCase { "/assets/index.html", nullptr, nullptr }, ResourceCase { "//index.html", nullptr, nullptr },
+        ResourceCase { "/../index.html", nullptr, nullptr }, ResourceCase { "/INDEX.HTML", nullptr, nullptr },
+        ResourceCase { "/Index.js", nullptr, nullptr }, ResourceCase { "/assets/", nullptr, nullptr },
+        ResourceCase { "/missing.css", nullptr, nullptr }, ResourceCase { "/index_html", nullptr, nullptr },
+        ResourceCase { "/assets/delka-logo.png/", nullptr, nullptr },
+        ResourceCase { "/assets/Comfortaa-OFL.txt", nullptr, nullptr }));
 
 TEST (ResourceProvider, PathsMapToResourceNamesInTableOrder)
 {
-    const char* paths[] = { "index.html",        "index.js",
-                            "check_native_interop.js", "assets/MuseoModerno.woff2",
-                            "assets/Comfortaa.woff2",  "assets/delka-logo.png" };
+    const char* paths[] = { "index.html",
+                            "index.js",
+                            "check_native_interop.js",
+                            "assets/MuseoModerno.woff2",
+                            "assets/Comfortaa.woff2",
+                            "assets/delka-logo.png" };
     const char* names[] = { "index_html",         "index_js",        "check_native_interop_js",
                             "MuseoModerno_woff2", "Comfortaa_woff2", "delkalogo_png" };
 
@@ -110,16 +112,15 @@ TEST_P (MimeTypes, ByEndingIgnoringCase)
     EXPECT_EQ (ResourceProvider::mimeTypeFor (GetParam().fileName), juce::String (GetParam().mimeType));
 }
 
-INSTANTIATE_TEST_SUITE_P (Endings, MimeTypes,
-                          ::testing::Values (MimeCase { "a.html", "text/html" }, MimeCase { "A.HTML", "text/html" },
-                                             MimeCase { "x/y.js", "text/javascript" }, MimeCase { "s.css", "text/css" },
-                                             MimeCase { "m/main.mjs", "text/javascript" },
-                                             MimeCase { "d.JSON", "application/json" },
-                                             MimeCase { "f.WOFF2", "font/woff2" }, MimeCase { "l.png", "image/png" },
-                                             MimeCase { "i.svg", "image/svg+xml" },
-                                             MimeCase { "index.htm", "application/octet-stream" },
-                                             MimeCase { "noext", "application/octet-stream" },
-                                             MimeCase { "", "application/octet-stream" }));
+INSTANTIATE_TEST_SUITE_P (
+    Endings, MimeTypes,
+    ::testing::Values (MimeCase { "a.html", "text/html; charset=utf-8" },
+                       MimeCase { "A.HTML", "text/html; charset=utf-8" }, MimeCase { "x/y.js", "text/javascript" },
+                       MimeCase { "s.css", "text/css" }, MimeCase { "m/main.mjs", "text/javascript" },
+                       MimeCase { "d.JSON", "application/json" }, MimeCase { "f.WOFF2", "font/woff2" },
+                       MimeCase { "l.png", "image/png" }, MimeCase { "i.svg", "image/svg+xml" },
+                       MimeCase { "index.htm", "application/octet-stream" },
+                       MimeCase { "noext", "application/octet-stream" }, MimeCase { "", "application/octet-stream" }));
 
 TEST (BinaryDataLookup, EachResourceIsItsFileComplete)
 {

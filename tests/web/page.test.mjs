@@ -38,12 +38,26 @@ describe("loading", () => {
     }
   });
 
-  test("the page file is plain ASCII, so no decoding can garble it", async () => {
+  test("the page is UTF-8 and its manual's text, written as text, reaches the page intact", async () => {
     const { page, context } = await started();
     try {
-      const bytes = await page.evaluate(async () => new Uint8Array(await (await fetch("/")).arrayBuffer()).filter((b) => b > 0x7f).length);
-      assert.equal(bytes, 0);
-      assert.equal(await page.textContent("#advBtn"), "ADVANCED \u25B4");
+      const served = await page.evaluate(async () => {
+        const response = await fetch("/");
+        const bytes = new Uint8Array(await response.arrayBuffer());
+        return { type: response.headers.get("content-type"), text: new TextDecoder("utf-8", { fatal: true }).decode(bytes),
+                 charset: document.characterSet };
+      });
+      assert.equal(served.type, "text/html; charset=utf-8");
+      assert.equal(served.charset, "UTF-8");
+      const languages = await page.$$eval("#langSeg button", (bs) => bs.map((b) => b.textContent));
+      assert.deepEqual(languages, ["EN", "繁中", "한", "日"]);
+      for (const text of languages)
+        assert.ok(served.text.includes(`>${text}</button>`), `"${text}" is written as text in the page`);
+      assert.equal(await page.textContent("#infoTitle"), "How to Use · SELMO");
+      const firstCaptions = await page.$$eval(".manLang", (blocks) =>
+        blocks.map((b) => [b.dataset.lang, b.querySelector("figcaption").textContent]));
+      assert.deepEqual(firstCaptions, [["en", "Pan"], ["zh", "聲相 (Pan)"], ["ko", "팬"], ["ja", "パン"]]);
+      assert.equal(await page.textContent("#advBtn"), "ADVANCED ▴");
     } finally {
       await context.close();
     }

@@ -55,7 +55,9 @@ function resourceTable() {
   };
 }
 
-const CONTENT_TYPES = { ".html": "text/html", ".js": "text/javascript", ".woff2": "font/woff2", ".png": "image/png" };
+// As the editor's resource provider types them.
+const CONTENT_TYPES = { ".html": "text/html; charset=utf-8", ".js": "text/javascript", ".mjs": "text/javascript",
+                        ".json": "application/json", ".css": "text/css", ".woff2": "font/woff2", ".png": "image/png" };
 
 export async function launchBrowser() {
   return chromium.launch({

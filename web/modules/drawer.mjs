@@ -10,7 +10,7 @@ export function wireAdvanced() {
   const btn = $("advBtn");
   listen(btn, "click", () => {
     advOpen = !advOpen;
-    btn.textContent = advOpen ? "ADVANCED \u25BE" : "ADVANCED \u25B4";
+    btn.textContent = advOpen ? "ADVANCED ▾" : "ADVANCED ▴";
     btn.classList.toggle("on", advOpen);
     callNative("setAdvOpen", advOpen);
     const open = advOpen;

@@ -76,7 +76,7 @@ function presetItem(p) {
   const item = document.createElement("div");
   item.className = "pItem";
   item.dataset.name = p.name;
-  item.append(textElement("span", "pCheck", "\u2713"), textElement("span", "pName", p.name));
+  item.append(textElement("span", "pCheck", "✓"), textElement("span", "pName", p.name));
   if (p.factory !== true)
     item.append(trashButton());
   return item;
@@ -89,7 +89,7 @@ function renderList() {
   for (const group of groupPresets(presetList)) {
     const row = document.createElement("div");
     row.className = "pCat";
-    row.append(textElement("span", "pCatName", group.category), textElement("span", "pCatArrow", "\u25C0"));
+    row.append(textElement("span", "pCatName", group.category), textElement("span", "pCatArrow", "◀"));
     const fly = document.createElement("div");
     fly.className = "pFly";
     for (const p of group.presets) {
