@@ -1,6 +1,7 @@
 #include "ResourceProvider.h"
 
 #include <BinaryData.h>
+#include <WebResourcePaths.h>
 
 #include <utility>
 
@@ -16,10 +17,15 @@ juce::String ResourceProvider::normalisedPath (const juce::String& path)
     return result.isEmpty() ? juce::String ("index.html") : result;
 }
 
-int ResourceProvider::indexOfFileName (const juce::String& fileName)
+static_assert (WebResourcePaths::count == BinaryData::namedResourceListSize,
+               "the path table and the resource table list the same files");
+
+int ResourceProvider::indexOfPath (const juce::String& path)
 {
-    for (int i = 0; i < BinaryData::namedResourceListSize; ++i)
-        if (fileName == BinaryData::originalFilenames[i])
+    // Only the whole path selects a file: two files of the same name in
+    // different folders are two resources.
+    for (int i = 0; i < WebResourcePaths::count; ++i)
+        if (path == WebResourcePaths::paths[i])
             return i;
 
     return -1;
@@ -27,25 +33,23 @@ int ResourceProvider::indexOfFileName (const juce::String& fileName)
 
 juce::String ResourceProvider::resourceNameFor (const juce::String& path)
 {
-    const auto fileName = normalisedPath (path);
-    auto index = indexOfFileName (fileName);
-
-    if (index < 0)
-    {
-        const auto lastComponent = fileName.fromLastOccurrenceOf ("/", false, false);
-
-        if (lastComponent.isNotEmpty() && lastComponent != fileName)
-            index = indexOfFileName (lastComponent);
-    }
-
+    const auto index = indexOfPath (normalisedPath (path));
     return index < 0 ? juce::String() : juce::String (BinaryData::namedResourceList[index]);
 }
 
 juce::String ResourceProvider::mimeTypeFor (const juce::String& fileName)
 {
+    // The page is UTF-8 and says so in its type: a web view that has no charset
+    // from the response may decode it as windows-1252 before it reads the page's own.
     static constexpr std::pair<const char*, const char*> kTypes[] {
-        { ".html", "text/html" },   { ".js", "text/javascript" }, { ".css", "text/css" },
-        { ".woff2", "font/woff2" }, { ".png", "image/png" },      { ".svg", "image/svg+xml" },
+        { ".html", "text/html; charset=utf-8" },
+        { ".js", "text/javascript" },
+        { ".mjs", "text/javascript" },
+        { ".json", "application/json" },
+        { ".css", "text/css" },
+        { ".woff2", "font/woff2" },
+        { ".png", "image/png" },
+        { ".svg", "image/svg+xml" },
     };
 
     for (const auto& [ending, type] : kTypes)

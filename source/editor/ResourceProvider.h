@@ -6,10 +6,10 @@
 
 /** Serves the embedded page and its assets to the editor's web view.
 
-    A request path is matched against the embedded file names, first as a whole
-    and then by its last component, so that "assets/Comfortaa.woff2" finds the
-    font. It reads only the constant resource table and keeps no state, so the
-    web view may call it on any thread. */
+    A request path (without its query and its leading slash) is matched
+    exactly against the embedded files' paths under the page's root, such as
+    "assets/Comfortaa.woff2". It reads only the constant resource tables and
+    keeps no state, so the web view may call it on any thread. */
 class ResourceProvider
 {
 public:
@@ -25,5 +25,5 @@ public:
 
 private:
     static juce::String normalisedPath (const juce::String& path);
-    static int indexOfFileName (const juce::String& fileName);
+    static int indexOfPath (const juce::String& path);
 };

@@ -1,6 +1,7 @@
 #include "editor/ResourceProvider.h"
 
 #include <BinaryData.h>
+#include <WebResourcePaths.h>
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -54,37 +55,45 @@ TEST_P (ResourcePaths, ServesTheMatchingFileWithItsType)
 
 INSTANTIATE_TEST_SUITE_P (
     Requests, ResourcePaths,
-    ::testing::Values (ResourceCase { "/", "index.html", "text/html" }, ResourceCase { "", "index.html", "text/html" },
-                       ResourceCase { "/?v=2", "index.html", "text/html" },
-                       ResourceCase { "?", "index.html", "text/html" },
-                       ResourceCase { "/index.html", "index.html", "text/html" },
-                       ResourceCase { "//index.html", "index.html", "text/html" },
-                       ResourceCase { "/index.js?x=1", "index.js", "text/javascript" },
-                       ResourceCase { "/check_native_interop.js", "check_native_interop.js", "text/javascript" },
-                       ResourceCase { "/assets/Comfortaa.woff2", "assets/Comfortaa.woff2", "font/woff2" },
-                       ResourceCase { "/assets/MuseoModerno.woff2?cache=1", "assets/MuseoModerno.woff2", "font/woff2" },
-                       ResourceCase { "/assets/delka-logo.png", "assets/delka-logo.png", "image/png" },
-                       ResourceCase { "/deep/er/index.js", "index.js", "text/javascript" },
-                       ResourceCase { "/INDEX.HTML", nullptr, nullptr }, ResourceCase { "/Index.js", nullptr, nullptr },
-                       ResourceCase { "/assets/", nullptr, nullptr }, ResourceCase { "/missing.css", nullptr, nullptr },
-                       ResourceCase { "/index_html", nullptr, nullptr },
-                       ResourceCase { "/assets/delka-logo.png/", nullptr, nullptr },
-                       ResourceCase { "/../index.html", "index.html", "text/html" },
-                       ResourceCase { "/assets/OFL.txt", nullptr, nullptr }));
+    ::testing::Values (
+        ResourceCase { "/", "index.html", "text/html; charset=utf-8" },
+        ResourceCase { "", "index.html", "text/html; charset=utf-8" },
+        ResourceCase { "/?v=2", "index.html", "text/html; charset=utf-8" },
+        ResourceCase { "?", "index.html", "text/html; charset=utf-8" },
+        ResourceCase { "/index.html", "index.html", "text/html; charset=utf-8" },
+        ResourceCase { "/index.js?x=1", "index.js", "text/javascript" },
+        ResourceCase { "/check_native_interop.js", "check_native_interop.js", "text/javascript" },
+        ResourceCase { "/assets/Comfortaa.woff2", "assets/Comfortaa.woff2", "font/woff2" },
+        ResourceCase { "/assets/MuseoModerno.woff2?cache=1", "assets/MuseoModerno.woff2", "font/woff2" },
+        ResourceCase { "/assets/delka-logo.png", "assets/delka-logo.png", "image/png" },
+        // only the whole path finds a file, never its name in another folder
+        ResourceCase { "/Comfortaa.woff2", nullptr, nullptr }, ResourceCase { "/deep/er/index.js", nullptr, nullptr },
+        ResourceCase { "/assets/index.html", nullptr, nullptr }, ResourceCase { "//index.html", nullptr, nullptr },
+        ResourceCase { "/../index.html", nullptr, nullptr }, ResourceCase { "/INDEX.HTML", nullptr, nullptr },
+        ResourceCase { "/Index.js", nullptr, nullptr }, ResourceCase { "/assets/", nullptr, nullptr },
+        ResourceCase { "/missing.css", nullptr, nullptr }, ResourceCase { "/index_html", nullptr, nullptr },
+        ResourceCase { "/assets/delka-logo.png/", nullptr, nullptr },
+        ResourceCase { "/assets/Comfortaa-OFL.txt", nullptr, nullptr }));
 
-TEST (ResourceProvider, FileNamesMapToResourceNamesInTableOrder)
+TEST (ResourceProvider, PathsMapToResourceNamesInTableOrder)
 {
-    const char* files[] = { "index.html",         "index.js",        "check_native_interop.js",
-                            "MuseoModerno.woff2", "Comfortaa.woff2", "delka-logo.png" };
+    const char* paths[] = { "index.html",
+                            "index.js",
+                            "check_native_interop.js",
+                            "assets/MuseoModerno.woff2",
+                            "assets/Comfortaa.woff2",
+                            "assets/delka-logo.png" };
     const char* names[] = { "index_html",         "index_js",        "check_native_interop_js",
                             "MuseoModerno_woff2", "Comfortaa_woff2", "delkalogo_png" };
 
     ASSERT_EQ (BinaryData::namedResourceListSize, 6);
     for (int i = 0; i < 6; ++i)
     {
-        EXPECT_STREQ (BinaryData::originalFilenames[i], files[i]);
+        EXPECT_STREQ (WebResourcePaths::paths[i], paths[i]);
+        EXPECT_EQ (juce::String (paths[i]).fromLastOccurrenceOf ("/", false, false),
+                   juce::String (BinaryData::originalFilenames[i]));
         EXPECT_STREQ (BinaryData::namedResourceList[i], names[i]);
-        EXPECT_EQ (ResourceProvider::resourceNameFor (files[i]), juce::String (names[i]));
+        EXPECT_EQ (ResourceProvider::resourceNameFor (paths[i]), juce::String (names[i]));
     }
 }
 
@@ -103,14 +112,15 @@ TEST_P (MimeTypes, ByEndingIgnoringCase)
     EXPECT_EQ (ResourceProvider::mimeTypeFor (GetParam().fileName), juce::String (GetParam().mimeType));
 }
 
-INSTANTIATE_TEST_SUITE_P (Endings, MimeTypes,
-                          ::testing::Values (MimeCase { "a.html", "text/html" }, MimeCase { "A.HTML", "text/html" },
-                                             MimeCase { "x/y.js", "text/javascript" }, MimeCase { "s.css", "text/css" },
-                                             MimeCase { "f.WOFF2", "font/woff2" }, MimeCase { "l.png", "image/png" },
-                                             MimeCase { "i.svg", "image/svg+xml" },
-                                             MimeCase { "index.htm", "application/octet-stream" },
-                                             MimeCase { "noext", "application/octet-stream" },
-                                             MimeCase { "", "application/octet-stream" }));
+INSTANTIATE_TEST_SUITE_P (
+    Endings, MimeTypes,
+    ::testing::Values (MimeCase { "a.html", "text/html; charset=utf-8" },
+                       MimeCase { "A.HTML", "text/html; charset=utf-8" }, MimeCase { "x/y.js", "text/javascript" },
+                       MimeCase { "s.css", "text/css" }, MimeCase { "m/main.mjs", "text/javascript" },
+                       MimeCase { "d.JSON", "application/json" }, MimeCase { "f.WOFF2", "font/woff2" },
+                       MimeCase { "l.png", "image/png" }, MimeCase { "i.svg", "image/svg+xml" },
+                       MimeCase { "index.htm", "application/octet-stream" },
+                       MimeCase { "noext", "application/octet-stream" }, MimeCase { "", "application/octet-stream" }));
 
 TEST (BinaryDataLookup, EachResourceIsItsFileComplete)
 {

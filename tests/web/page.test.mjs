@@ -3,6 +3,7 @@
 import { after, before, describe, test } from "node:test";
 import assert from "node:assert/strict";
 import { box, launchBrowser, nativeCalls, nextFrames, openPage, WINDOW, WINDOW_OPEN } from "./pageHarness.mjs";
+import { PARAMETERS } from "./parameters.mjs";
 
 let browser;
 before(async () => {
@@ -37,12 +38,26 @@ describe("loading", () => {
     }
   });
 
-  test("the page file is plain ASCII, so no decoding can garble it", async () => {
+  test("the page is UTF-8 and its manual's text, written as text, reaches the page intact", async () => {
     const { page, context } = await started();
     try {
-      const bytes = await page.evaluate(async () => new Uint8Array(await (await fetch("/")).arrayBuffer()).filter((b) => b > 0x7f).length);
-      assert.equal(bytes, 0);
-      assert.equal(await page.textContent("#advBtn"), "ADVANCED \u25B4");
+      const served = await page.evaluate(async () => {
+        const response = await fetch("/");
+        const bytes = new Uint8Array(await response.arrayBuffer());
+        return { type: response.headers.get("content-type"), text: new TextDecoder("utf-8", { fatal: true }).decode(bytes),
+                 charset: document.characterSet };
+      });
+      assert.equal(served.type, "text/html; charset=utf-8");
+      assert.equal(served.charset, "UTF-8");
+      const languages = await page.$$eval("#langSeg button", (bs) => bs.map((b) => b.textContent));
+      assert.deepEqual(languages, ["EN", "繁中", "한", "日"]);
+      for (const text of languages)
+        assert.ok(served.text.includes(`>${text}</button>`), `"${text}" is written as text in the page`);
+      assert.equal(await page.textContent("#infoTitle"), "How to Use · SELMO");
+      const firstCaptions = await page.$$eval(".manLang", (blocks) =>
+        blocks.map((b) => [b.dataset.lang, b.querySelector("figcaption").textContent]));
+      assert.deepEqual(firstCaptions, [["en", "Pan"], ["zh", "聲相 (Pan)"], ["ko", "팬"], ["ja", "パン"]]);
+      assert.equal(await page.textContent("#advBtn"), "ADVANCED ▴");
     } finally {
       await context.close();
     }
@@ -358,6 +373,41 @@ describe("native side", () => {
       });
       await nextFrames(page);
       assert.deepEqual(seen.errors, []);
+    } finally {
+      await context.close();
+    }
+  });
+});
+
+describe("failures", () => {
+  test("a relay read that throws is reported once and the page keeps drawing", async () => {
+    const { page, context, seen } = await started();
+    try {
+      await page.evaluate(() => {
+        window.Juce.getSliderState("spin").getScaledValue = () => {
+          throw new Error("relay broken");
+        };
+      });
+      for (let i = 0; i < 3; i++)
+        await nextFrames(page);
+      assert.equal(seen.consoleErrors.length, 1);
+      assert.match(seen.consoleErrors[0], /reading spin/);
+      assert.deepEqual(seen.errors, []);
+    } finally {
+      await context.close();
+    }
+  });
+
+  test("a control whose relay the editor did not announce is reported; the rest of the page starts", async () => {
+    const parameters = PARAMETERS.filter((p) => p.id !== "keeper");
+    const { page, context, seen } = await started({ parameters });
+    try {
+      assert.equal(seen.consoleErrors.length, 1);
+      assert.match(seen.consoleErrors[0], /starting the selectors.*"keeper"/);
+      assert.deepEqual(seen.errors, []);
+      await page.click("#advBtn");
+      assert.deepEqual(await nativeCalls(page, "setAdvOpen"), [[true]]);
+      assert.equal(await page.evaluate(() => typeof window.__DELKA_VERSION__), "function");
     } finally {
       await context.close();
     }

@@ -4,6 +4,7 @@
 import { after, before, describe, test } from "node:test";
 import assert from "node:assert/strict";
 import { launchBrowser, nativeCalls, nextFrames, openPage } from "./pageHarness.mjs";
+import { PARAMETERS } from "./parameters.mjs";
 
 let browser;
 before(async () => {
@@ -412,6 +413,19 @@ describe("undo and redo", () => {
       await clickAndSettle(page, "#redoBtn");
       assert.ok(Math.abs((await nativeValue(page, "spin")) - 80) < 1e-9);
       assert.equal(await disabled(page, "#redoBtn"), true);
+    } finally {
+      await context.close();
+    }
+  });
+
+  test("covers every parameter the editor announces, also one without a control", async () => {
+    const extra = { kind: "slider", id: "extraDepth", start: 0, end: 10, interval: 0.1, skew: 1, value: 2, label: "" };
+    const { page, context } = await historyReady({ parameters: [...PARAMETERS, extra] });
+    try {
+      await setSlider(page, "extraDepth", 0.9);
+      await settle(page);
+      await clickAndSettle(page, "#undoBtn");
+      assert.ok(Math.abs((await nativeValue(page, "extraDepth")) - 2) < 1e-9);
     } finally {
       await context.close();
     }

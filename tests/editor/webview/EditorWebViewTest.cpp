@@ -635,3 +635,19 @@ TEST_F (EditorWebView, AChangelogBeyondAsciiReachesThePage)
         << "the update status never reached the page";
     EXPECT_EQ (evaluate (pageCodePointsOf ("window.__pushed.changelog")), juce::var (codePointsOf (changelog)));
 }
+
+TEST_F (EditorWebView, ThePageIsReadAsUtf8SoItsManualKeepsItsText)
+{
+    EXPECT_EQ (evaluate ("document.characterSet"), juce::var ("UTF-8"));
+
+    const std::pair<const char*, const char*> texts[] {
+        { "#langSeg [data-lang=zh]", "繁中" }, { "#langSeg [data-lang=ko]", "한" },
+        { "#langSeg [data-lang=ja]", "日" },   { "#infoTitle", "How to Use · SELMO" },
+        { "#advBtn", "ADVANCED ▴" },
+    };
+    for (const auto& [selector, text] : texts)
+        EXPECT_EQ (
+            evaluate (pageCodePointsOf ("document.querySelector('" + juce::String (selector) + "').textContent")),
+            juce::var (codePointsOf (juce::String::fromUTF8 (text))))
+            << selector;
+}

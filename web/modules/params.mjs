@@ -1,0 +1,149 @@
+// Parameter bindings: the relay states by parameter ID and guarded reads and
+// writes of their values. A relay that fails or has not answered yet reads as
+// a neutral value and refuses writes that would land in the wrong range.
+import { Juce } from "./bridge.mjs";
+import { clamp } from "./dom.mjs";
+import { guarded } from "./report.mjs";
+
+export const DIVS = ["1/1", "1/2", "1/2D", "1/2T", "1/4", "1/4D", "1/4T", "1/8", "1/8D", "1/8T", "1/16", "1/16T", "1/32"];
+export const SDIVS = DIVS;
+export const SPACES = ["Ethereal", "Gated Space", "Gated Amb.", "Long Plate", "Epic Hall"];
+export const KEEPERS = ["Classic", "Wall", "Turbo", "Bounce", "Phantom"];
+
+/**
+ * Choice counts and defaults of every choice parameter. The relay tells its
+ * choices only after its first answer; until then reads fall back to the
+ * default and sets use these counts, so a control stays usable. A choice
+ * parameter the page has no control for goes by what its relay announced.
+ */
+const CHOICES = {
+  lfoWave: { count: 3, fallback: 0 },
+  syncDiv: { count: 13, fallback: 4 },
+  mode: { count: 2, fallback: 0 },
+  saveTimeMode: { count: 3, fallback: 0 },
+  saveSyncDiv: { count: 13, fallback: 7 },
+  space: { count: 5, fallback: 0 },
+  background: { count: 4, fallback: 1 },
+  voicing: { count: 6, fallback: 0 },
+  character: { count: 5, fallback: 0 },
+  keeper: { count: 5, fallback: 0 },
+};
+/** Relay states by parameter ID. */
+const sliders = new Map();
+const combos = new Map();
+const toggles = new Map();
+
+/** The relay names of one kind that the editor announced to the page. */
+function announced(kind) {
+  const init = window.__JUCE__.initialisationData || {};
+  return Array.isArray(init[kind]) ? init[kind].filter((id) => typeof id === "string") : [];
+}
+
+/** Takes a state for every relay the editor announced: the editor's parameters are the page's. */
+export function obtainRelayStates() {
+  for (const id of announced("__juce__sliders"))
+    sliders.set(id, Juce.getSliderState(id));
+  for (const id of announced("__juce__comboBoxes"))
+    combos.set(id, Juce.getComboBoxState(id));
+  for (const id of announced("__juce__toggles"))
+    toggles.set(id, Juce.getToggleState(id));
+}
+
+function stateOf(states, id) {
+  const state = states.get(id);
+  if (state === undefined)
+    throw new Error(`the editor announced no relay "${id}"`);
+  return state;
+}
+
+/** The state of an announced relay; a control whose relay was not announced fails to bind, loudly. */
+export const slider = (id) => stateOf(sliders, id);
+export const combo = (id) => stateOf(combos, id);
+export const toggle = (id) => stateOf(toggles, id);
+
+/** Whether the editor announced any relay: without a native side there is nothing to bind. */
+export const relaysAnnounced = () => sliders.size + combos.size + toggles.size > 0;
+
+/** Every announced relay state by kind, as [id, state] pairs. */
+export const relayStates = () => ({ sliders: [...sliders], combos: [...combos], toggles: [...toggles] });
+
+/** Number of choices the relay has announced (0 before its first answer). */
+function announcedChoices(state) {
+  if (!state)
+    return 0;
+  return guarded(`reading the choices of ${state.name}`, () => {
+    const choices = state.properties && state.properties.choices;
+    return Array.isArray(choices) ? choices.length : 0;
+  }, 0);
+}
+
+const choicesOf = (state, id) => CHOICES[id] || { count: announcedChoices(state), fallback: 0 };
+
+/** Choice index of a combo-box state, clamped to the parameter's choices; the default when unknown. */
+export function readChoice(state, id) {
+  const { count, fallback } = choicesOf(state, id);
+  if (!state || announcedChoices(state) < 2)
+    return fallback;
+  return guarded(`reading ${id}`, () => {
+    const i = state.getChoiceIndex();
+    return Number.isFinite(i) ? clamp(i, 0, count - 1) : fallback;
+  }, fallback);
+}
+
+/** Choice index of a parameter by ID; the default when its relay is unknown or has not answered. */
+export const readChoiceOf = (id) => readChoice(combos.get(id), id);
+
+export function setChoice(state, id, index) {
+  const { count } = choicesOf(state, id);
+  if (count < 2)
+    return;  // refused: no choices known to map the index onto
+  const i = clamp(Math.round(index), 0, count - 1);
+  guarded(`setting ${id}`, () => {
+    if (announcedChoices(state) >= 2) {
+      state.setChoiceIndex(i);
+      return;
+    }
+    // Not announced yet: send the index in the relay's own normalised form.
+    state.value = i / (count - 1);
+    window.__JUCE__.backend.emitEvent(state.identifier, { eventType: "valueChanged", value: state.value });
+  });
+}
+
+export function readScaled(id) {
+  return guarded(`reading ${id}`, () => {
+    const v = sliders.get(id).getScaledValue();
+    return Number.isFinite(v) ? v : 0;
+  }, 0);
+}
+
+export function readNormalised(state) {
+  return guarded(`reading ${state.name}`, () => {
+    const n = state.getNormalisedValue();
+    return Number.isFinite(n) ? clamp(n, 0, 1) : 0;
+  }, 0);
+}
+
+/** Whether the relay has told its range; before that the library would map values onto 0..1. */
+function rangeKnown(state) {
+  return guarded(`reading the range of ${state.name}`,
+                 () => typeof state.properties.name === "string" && state.properties.name !== "", false);
+}
+
+export function setNormalised(state, n) {
+  if (!rangeKnown(state))
+    return;  // refused: the value would land in the wrong range
+  // A failed set leaves the display as it is; it follows the next value notification.
+  guarded(`setting ${state.name}`, () => state.setNormalisedValue(clamp(n, 0, 1)));
+}
+
+export function readToggle(id) {
+  return guarded(`reading ${id}`, () => toggles.get(id).getValue() === true, false);
+}
+
+export function setToggle(id, on) {
+  guarded(`setting ${id}`, () => toggles.get(id).setValue(on));
+}
+
+export function rangeStart(state) {
+  return guarded(`reading the range of ${state.name}`, () => Number(state.properties.start) || 0, 0);
+}
