@@ -1,4 +1,4 @@
-// Opens the embedded page in headless Chromium, served from the same six files
+// Opens the embedded page in headless Chromium, served from the same files
 // that the build embeds, with an optional fake of the native bridge.
 
 import { chromium } from "playwright-core";
@@ -8,6 +8,7 @@ import fs from "node:fs";
 import os from "node:os";
 import path from "node:path";
 import { fileURLToPath } from "node:url";
+import { buildPage } from "../../scripts/inline-page.mjs";
 import { installFakeNativeBridge } from "./fakeNativeBridge.mjs";
 import { NATIVE_FUNCTIONS, PARAMETERS } from "./parameters.mjs";
 
@@ -17,30 +18,40 @@ export const ORIGIN = "http://selmo.localhost";
 export const WINDOW = { width: 860, height: 540 };
 export const WINDOW_OPEN = { width: 860, height: 770 };
 
-/** URL path as the page requests it, and where the file lives. */
+/** Every file under a folder, by its URL path ("/assets/x.png"). */
+function filesUnder(root, prefix = "") {
+  const table = {};
+  for (const entry of fs.readdirSync(path.join(root, prefix), { withFileTypes: true })) {
+    const relative = prefix === "" ? entry.name : prefix + "/" + entry.name;
+    if (entry.isDirectory())
+      Object.assign(table, filesUnder(root, relative));
+    else
+      table["/" + relative] = () => fs.readFileSync(path.join(root, relative));
+  }
+  return table;
+}
+
+/** URL path as the page requests it, and a reader of the file's bytes. */
 function resourceTable() {
   const built = process.env.SELMO_WEB_RESOURCES;
   if (built)
-    return {
-      "/index.html": path.join(built, "index.html"),
-      "/index.js": path.join(built, "index.js"),
-      "/check_native_interop.js": path.join(built, "check_native_interop.js"),
-      "/assets/MuseoModerno.woff2": path.join(built, "assets", "MuseoModerno.woff2"),
-      "/assets/Comfortaa.woff2": path.join(built, "assets", "Comfortaa.woff2"),
-      "/assets/delka-logo.png": path.join(built, "assets", "delka-logo.png"),
-    };
+    return filesUnder(built);
 
-  // Without a build: the sources the build would copy.
+  // Without a build: what the build would gather, with the page built here.
   const juce = process.env.SELMO_JUCE_DIR || path.join(os.homedir(), ".cache", "selmo", "juce-8.0.6+ds-2");
   const js = path.join(juce, "modules", "juce_gui_extra", "native", "javascript");
   const fonts = path.join(repoRoot, "node_modules", "@fontsource-variable");
+  const file = (...parts) => () => fs.readFileSync(path.join(...parts));
+  const web = path.join(repoRoot, "web");
+  const assets = Object.fromEntries(Object.entries(filesUnder(path.join(web, "assets")))
+    .map(([key, read]) => ["/assets" + key, read]));
   return {
-    "/index.html": path.join(repoRoot, "web", "index.html"),
-    "/index.js": path.join(js, "index.js"),
-    "/check_native_interop.js": path.join(js, "check_native_interop.js"),
-    "/assets/MuseoModerno.woff2": path.join(fonts, "museomoderno", "files", "museomoderno-latin-wght-normal.woff2"),
-    "/assets/Comfortaa.woff2": path.join(fonts, "comfortaa", "files", "comfortaa-latin-wght-normal.woff2"),
-    "/assets/delka-logo.png": path.join(repoRoot, "web", "assets", "delka-logo.png"),
+    "/index.html": () => buildPage(web),
+    "/index.js": file(js, "index.js"),
+    "/check_native_interop.js": file(js, "check_native_interop.js"),
+    "/assets/MuseoModerno.woff2": file(fonts, "museomoderno", "files", "museomoderno-latin-wght-normal.woff2"),
+    "/assets/Comfortaa.woff2": file(fonts, "comfortaa", "files", "comfortaa-latin-wght-normal.woff2"),
+    ...assets,
   };
 }
 
@@ -88,7 +99,7 @@ export async function openPage(browser, options = {}) {
     await route.fulfill({
       status: 200,
       contentType: CONTENT_TYPES[path.extname(key)],
-      body: fs.readFileSync(table[key]),
+      body: table[key](),
     });
   });
 

@@ -1,0 +1,375 @@
+// The hero's flight: the display values from the native side, the frame loop
+// that draws the scene with them (only while the picture changes), and the
+// canvas's pointer handling (the keeper drag and the pencil stroke).
+import { listen, listenRelay } from "./bridge.mjs";
+import { $, clamp } from "./dom.mjs";
+import { drawBall, drawGrazeFlick, drawGuide, drawKeeper, drawKickFlash, drawSaveLabel, drawStriker, drawStroke,
+         drawTrail, drawWatermark, keeperXFor, pathPoint, SCENES, scene, stillLayer } from "./heroScene.mjs";
+import { combo, readChoice, readScaled, relayStates, setNormalised, slider } from "./params.mjs";
+import { drawingEnabled, finishDraw } from "./pencil.mjs";
+import { store } from "./store.mjs";
+
+/** Display values from the native side, kept here and drawn by the next frame. */
+const flight = {
+  realPos: -1,
+  autoSpin: null,
+  autoLoft: null,
+  autoKeeperPos: null,
+  autoSaved: 1,
+  echoDelaySec: 0,
+};
+
+export function onViz(payload) {
+  let v = payload;
+  if (Array.isArray(v))
+    v = v[0];
+  else if (v !== null && typeof v === "object")
+    v = v.value;
+  const pos = typeof v === "number" && !Number.isNaN(v) ? v : -1;
+  if (pos !== flight.realPos) {
+    flight.realPos = pos;
+    wakeHero();
+  }
+}
+
+export function onAuto(payload) {
+  if (payload === null || typeof payload !== "object" || Array.isArray(payload))
+    return;
+  const num = (v) => typeof v === "number" && Number.isFinite(v);
+  const before = Object.values(flight);
+  if (num(payload.spin))
+    flight.autoSpin = payload.spin;
+  if (num(payload.loft))
+    flight.autoLoft = payload.loft;
+  if (num(payload.keeper))
+    flight.autoKeeperPos = payload.keeper;
+  if ("saved" in payload)
+    flight.autoSaved = payload.saved === true ? 1 : 0;
+  if (num(payload.delaySec))
+    flight.echoDelaySec = payload.delaySec;
+  if (Object.values(flight).some((v, i) => v !== before[i]))
+    wakeHero();
+}
+
+const reducedMotion = window.matchMedia ? window.matchMedia("(prefers-reduced-motion: reduce)").matches : false;
+
+/** Canvas state between frames. */
+const hero = {
+  canvas: null,
+  ctx: null,
+  t: 0,
+  prevCrossT: 0,
+  frame: 0,
+  lastKeeperX: null,
+  contacts: [],
+  keeperDrag: null,
+  running: false,
+  changed: false,
+  selLeft: "",
+  lastDraw: null,
+};
+
+const MAX_CONTACTS = 4;
+
+/** Everything one frame needs from the parameters and the native side. */
+function readShot() {
+  const pct = (id) => readScaled(id) / 100;
+  const shot = {
+    spin: pct("spin"),
+    loft: pct("loft"),
+    keeperFrac: clamp(pct("keeperPos"), 0.15, 0.9),
+    save: pct("save"),
+    power: clamp(pct("power"), 0, 1),
+    colour: clamp(pct("color"), 0, 1),
+    feedback: clamp(pct("saveFeedback"), 0, 1),
+    mode: readChoice(combo("mode"), "mode"),
+    speed: Math.max(0.1, readScaled("speed")),
+    sceneIndex: readChoice(combo("background"), "background"),
+    curve: store.get("pencilOn") ? store.get("drawnCurve") : null,
+  };
+  if (readScaled("strikerChaos") > 0 && flight.autoSpin !== null) {
+    shot.spin = flight.autoSpin / 100;
+    if (flight.autoLoft !== null)
+      shot.loft = flight.autoLoft / 100;
+  }
+  const chance = readScaled("keeperChance") > 0;
+  if (chance && flight.autoKeeperPos !== null)
+    shot.keeperFrac = clamp(flight.autoKeeperPos / 100, 0.15, 0.9);
+  shot.saved = chance ? flight.autoSaved === 1 : shot.save >= 0.5;
+  shot.saveVis = shot.saved && shot.save < 0.5 ? 0.7 : shot.save;
+  shot.grazeFrac = !shot.saved && shot.save >= 0.12 && shot.save < 0.5 ? (shot.save - 0.12) / 0.38 : 0;
+  shot.echoVis = shot.saved ? shot.saveVis : 0.6 * shot.grazeFrac;
+  shot.boostAlpha = 1 + shot.colour;
+  shot.boostReach = 1 + 0.3 * shot.colour;
+  return shot;
+}
+
+
+/** The flight position drawn this frame. */
+function advancePosition(shot, steps) {
+  if (flight.realPos >= 0)
+    return flight.realPos;
+  if (shot.mode === 1)
+    return 0;
+  if (reducedMotion)
+    return hero.t;
+  let t = hero.t + 0.004 * (shot.speed / 2) * steps;
+  if (t > 1)
+    t -= 1;
+  return t;
+}
+
+/** Records a keeper contact when the ball crosses the keeper this frame. */
+function noteContact(shot, keeperX, ip, t, now) {
+  const grazing = shot.grazeFrac > 0;
+  if ((shot.saved || grazing) && hero.prevCrossT < shot.keeperFrac && t >= shot.keeperFrac) {
+    hero.contacts.push({ time: now, amount: shot.echoVis > 0.05 ? shot.echoVis : 0.45, x: keeperX, y: ip.y });
+    if (hero.contacts.length > MAX_CONTACTS)
+      hero.contacts.shift();
+  }
+  hero.prevCrossT = t;
+  const maxAge = 11 * flight.echoDelaySec * 1000 + 400;
+  hero.contacts = hero.contacts.filter((c) => now - c.time <= maxAge);
+}
+
+/** How far the keeper reaches for the ball, and whether he leaps or dives. */
+function keeperReach(geo, shot, ip, t) {
+  const timing = clamp(t / shot.keeperFrac, 0, 1);
+  const maxReach = shot.saved ? 1 : shot.grazeFrac > 0 ? 0.45 + 0.5 * shot.grazeFrac : 0;
+  return { reach: timing * maxReach, leap: ip.y < geo.g - 110 };
+}
+
+function drawEchoGhosts(ctx, shot, now) {
+  const d = flight.echoDelaySec * 1000;
+  if (flight.echoDelaySec <= 0.002 || hero.contacts.length === 0)
+    return;
+  const fb = shot.feedback;
+  const ratio = 0.42 + 0.54 * fb;
+  const fade = Math.min(0.85 * d, 300);
+  for (const c of hero.contacts) {
+    for (let n = 1; n <= 10; n++) {
+      const age = now - (c.time + n * d);
+      if (age < 0)
+        break;
+      const strength = c.amount * Math.pow(ratio, n - 1);
+      if (strength < 0.04)
+        break;
+      if (age > fade)
+        continue;
+      const life = 1 - age / fade;
+      drawBall(ctx, c.x - (1 - life) * 46 * (0.45 + 0.5 * fb), c.y - 12 * (1 - life), Math.max(4, 9 - 0.5 * n),
+               0.7 * strength * life);
+    }
+  }
+}
+
+
+
+/** Keeper can be dragged only when the echo time follows the flight. */
+const keeperDraggable = () => store.get("saveTimeMode") === 0;
+
+/** One frame of the hero scene. */
+function draw(now, steps = 1) {
+  const { canvas, ctx } = hero;
+  const geo = scene(canvas.width, canvas.height);
+  const shot = readShot();
+  const keeperX = keeperXFor(geo, shot);
+  hero.lastKeeperX = keeperX;
+
+  ctx.setTransform(1, 0, 0, 1, 0, 0);
+  ctx.globalAlpha = 1;
+  ctx.shadowBlur = 0;
+  const pal = SCENES[shot.sceneIndex];
+  const axisAlpha = !store.get("pencilOn") ? 0.5 : store.get("drawnCurve") ? 0.52 : 0.72;
+  ctx.drawImage(stillLayer(geo, shot, pal, axisAlpha), 0, 0);
+
+  const t = advancePosition(shot, steps);
+  hero.t = t;
+  const tb = shot.saved && t > shot.keeperFrac ? shot.keeperFrac : t;
+  const ip = pathPoint(geo, shot, shot.keeperFrac);
+  noteContact(shot, keeperX, ip, t, now);
+
+  const kickPhase = shot.mode === 1 && flight.realPos < 0 ? 0.65 : t;
+  drawStriker(ctx, geo, pal, kickPhase, store.get("player"), hero.frame);
+  const inFlight = shot.mode === 0 || flight.realPos >= 0;
+  if (inFlight && 1 - t / 0.12 > 0.02)
+    drawKickFlash(ctx, geo, t, shot.power);
+  drawGuide(ctx, geo, shot);
+  const stroke = store.get("stroke");
+  if (stroke !== null && stroke.length >= 2)
+    drawStroke(ctx, stroke);
+  const ballAt = (u) => pathPoint(geo, shot, u);
+  drawTrail(ctx, ballAt, tb, shot.power);
+
+  const { reach, leap } = keeperReach(geo, shot, ip, t);
+  drawKeeper(ctx, geo, pal, { kx: keeperX, ip, reach, leap, kind: store.get("keeper"), saved: shot.saved,
+                              arrows: keeperDraggable(), frame: hero.frame });
+  placeKeeperSelector(keeperX / geo.W);
+  drawEchoGhosts(ctx, shot, now);
+  const ball = ballAt(tb);
+  drawBall(ctx, ball.x, ball.y, 8 + tb * (6 + 12 * shot.power), 1);
+  if (!store.get("pencilOn"))
+    drawWatermark(ctx, geo);
+  if (shot.saved && t > shot.keeperFrac + 0.03)
+    drawSaveLabel(ctx, ip, t, shot.keeperFrac, hero.frame);
+  if (shot.grazeFrac > 0 && t > shot.keeperFrac && t < shot.keeperFrac + 0.16)
+    drawGrazeFlick(ctx, ip, t, shot);
+  hero.frame += steps;
+  return keepsMoving(shot);
+}
+
+/**
+ * Whether the picture changes by itself, with no new event: the ball runs
+ * on its own in Move until the processor reports a flight position, and echo
+ * ghosts pulse and fade after a contact. Anything else that changes the scene
+ * arrives as an event and wakes the drawing (wakeHero).
+ */
+function keepsMoving(shot) {
+  const runsAlone = shot.mode === 0 && flight.realPos < 0 && !reducedMotion;
+  return runsAlone || hero.contacts.length > 0;
+}
+
+function placeKeeperSelector(fraction) {
+  const left = (fraction * 100).toFixed(2) + "%";
+  if (left !== hero.selLeft) {
+    hero.selLeft = left;
+    $("keeperSel").style.left = left;
+  }
+}
+
+/**
+ * The hero is drawn while its picture changes and not otherwise: every frame
+ * while it moves by itself (keepsMoving), else once after each change that
+ * wakes it: a new flight position or display value, a parameter, the pencil,
+ * the selectors, a stroke. A scene at rest asks for no frames at all, since
+ * each frame repaints the whole hero, and with software rendering that
+ * repaint was nearly all the open editor's work. Nothing is drawn while the
+ * page is hidden.
+ *
+ * The native side sends new display values at most 30 times a second, so a
+ * faster display gets every second frame skipped: drawing the same position
+ * twice would only double the web view's work. The idle motions and the
+ * ball's own run keep their pace by counting display frames of 1/60 s; they
+ * pause while the scene is at rest.
+ */
+const FRAME_MS = 1000 / 60;
+const MIN_DRAW_INTERVAL_MS = 1000 / 30 - 4;  // a little slack for frame jitter
+
+function tick(now) {
+  if (document.hidden) {
+    hero.running = false;
+    hero.lastDraw = null;
+    return;
+  }
+  const elapsed = hero.lastDraw === null ? Infinity : now - hero.lastDraw;
+  let moving = true;
+  if (elapsed >= MIN_DRAW_INTERVAL_MS) {
+    hero.changed = false;
+    moving = draw(now, hero.lastDraw === null ? 1 : Math.min(4, elapsed / FRAME_MS));
+    hero.lastDraw = now;
+  }
+  if (moving || hero.changed)
+    requestAnimationFrame(tick);
+  else
+    hero.running = false;
+}
+
+export function startAnimation() {
+  if (hero.running)
+    return;
+  hero.running = true;
+  requestAnimationFrame(tick);
+}
+
+/** Something the hero shows has changed: draw it at the next frame. */
+function wakeHero() {
+  hero.changed = true;
+  if (hero.ctx)
+    startAnimation();
+}
+
+/** Every parameter, and the page's own state that the scene shows, can change the picture. */
+function wakeHeroOnChanges() {
+  for (const state of relayStates()) {
+    listenRelay(state.valueChangedEvent, wakeHero);
+    if (state.propertiesChangedEvent)
+      listenRelay(state.propertiesChangedEvent, wakeHero);
+  }
+  for (const key of ["saveTimeMode", "player", "keeper", "pencilOn", "pencilLocked", "drawnCurve", "stroke"])
+    store.follow(key, wakeHero);
+}
+
+/** Pointer position in canvas pixels. */
+function canvasPoint(e) {
+  const r = hero.canvas.getBoundingClientRect();
+  return { x: (e.clientX - r.left) * hero.canvas.width / r.width,
+           y: (e.clientY - r.top) * hero.canvas.height / r.height };
+}
+
+function keeperHit(p) {
+  if (!keeperDraggable())
+    return false;
+  const geo = scene(hero.canvas.width, hero.canvas.height);
+  let kx = hero.lastKeeperX;
+  if (kx === null) {
+    const u = clamp(readScaled("keeperPos") / 100, 0.15, 0.9), spin = readScaled("spin") / 100;
+    kx = geo.fx + (geo.gx - geo.fx) * (u - spin * u * (1 - u));
+  }
+  return Math.abs(p.x - kx) < 64 && p.y > geo.g - 170;
+}
+
+function dragKeeperTo(p) {
+  const geo = scene(hero.canvas.width, hero.canvas.height);
+  setNormalised(slider("keeperPos"), clamp((p.x - geo.fx) / (geo.gx - geo.fx), 0.18, 0.9));
+}
+
+export function setupCanvas() {
+  hero.canvas = $("scope");
+  hero.ctx = hero.canvas.getContext("2d");
+  const c = hero.canvas;
+  listen(c, "pointerdown", (e) => {
+    if (e.button !== 0)
+      return;
+    const p = canvasPoint(e);
+    if (keeperHit(p)) {
+      hero.keeperDrag = e.pointerId;
+    } else if (drawingEnabled()) {
+      store.set("stroke", [p]);
+    } else {
+      return;
+    }
+    try {
+      c.setPointerCapture(e.pointerId);
+    } catch (_) {
+      // fine without capture
+    }
+    e.preventDefault();
+  });
+  listen(c, "pointermove", (e) => {
+    const p = canvasPoint(e);
+    if (hero.keeperDrag === e.pointerId) {
+      dragKeeperTo(p);
+    } else if (store.get("stroke") !== null) {
+      store.get("stroke").push(p);  // in place: the store does not hear of it
+      wakeHero();
+    } else {
+      c.style.cursor = keeperHit(p) ? "grab" : drawingEnabled() ? "crosshair" : "grab";
+    }
+  });
+  const end = (e) => {
+    if (hero.keeperDrag === e.pointerId) {
+      hero.keeperDrag = null;
+    } else if (store.get("stroke") !== null) {
+      const stroke = store.get("stroke");
+      store.set("stroke", null);
+      finishDraw(stroke, scene(hero.canvas.width, hero.canvas.height));
+    }
+  };
+  listen(c, "pointerup", end);
+  listen(c, "pointercancel", end);
+  listen(document, "visibilitychange", () => {
+    if (!document.hidden)
+      startAnimation();
+  });
+  wakeHeroOnChanges();
+}
