@@ -193,6 +193,31 @@ describe("at rest", () => {
     });
 });
 
+describe("frames that redraw only what moved", () => {
+  // What a flight drew must be gone once the scene is back at rest: the pixels
+  // where the ball flew and where "SAVE!" stood are as they were before it.
+  const SAVE_AT = ballAt(0.64, 0.5, 0.45);
+  const CASES = [
+    { what: "the ball", values: {}, flights: [0.5], points: [[ballAt(0.5, 0.5, 0.45).x, ballAt(0.5, 0.5, 0.45).y + 12]] },
+    { what: "the \"SAVE!\" label", values: { save: 60 }, flights: [0.3, 0.85],
+      points: [-40, -20, 0, 20, 40].map((dx) => [SAVE_AT.x + dx, SAVE_AT.y - 64]) },
+  ];
+  for (const c of CASES)
+    test(`${c.what} leaves no trace`, async () => {
+      await withPage({ values: { mode: 1, background: 3, ...c.values } }, async (page) => {
+        await answersDelivered(page);
+        const before = await pixels(page, c.points);
+        for (const position of c.flights)
+          await fly(page, position, null);
+        const during = await pixels(page, c.points);
+        assert.ok(during.some((p, i) => p.some((v, k) => Math.abs(v - before[i][k]) > 30)), `${c.what} drawn`);
+        await fly(page, -1, null);
+        const after = await pixels(page, c.points);
+        after.forEach((p, i) => assertColour(p, before[i], 2, `${c.what} gone at ${c.points[i]}`));
+      });
+    });
+});
+
 describe("keeper drag", () => {
   const KEEPER_X = FX + (GX - FX) * 0.64;
 

@@ -3,8 +3,11 @@
 // canvas's pointer handling (the keeper drag and the pencil stroke).
 import { listen, listenRelay } from "./bridge.mjs";
 import { $, clamp } from "./dom.mjs";
+import { ballBox, clipToBoxes, grazeFlickBox, keeperBox, kickFlashBox, saveLabelBox,
+         strikerBox } from "./heroDamage.mjs";
 import { drawBall, drawGrazeFlick, drawGuide, drawKeeper, drawKickFlash, drawSaveLabel, drawStriker, drawStroke,
-         drawTrail, drawWatermark, keeperXFor, pathPoint, SCENES, scene, stillLayer } from "./heroScene.mjs";
+         drawTrail, drawWatermark, keeperPose, keeperXFor, pathPoint, SCENES, scene, stillLayer,
+         trailBalls } from "./heroScene.mjs";
 import { combo, readChoice, readScaled, relayStates, setNormalised, slider } from "./params.mjs";
 import { drawingEnabled, finishDraw } from "./pencil.mjs";
 import { store } from "./store.mjs";
@@ -67,6 +70,9 @@ const hero = {
   changed: false,
   selLeft: "",
   lastDraw: null,
+  /** What the last frame drew: the still parts and path it showed, and the boxes its moving parts covered. */
+  drawnScene: null,
+  drawnBoxes: [],
 };
 
 const MAX_CONTACTS = 4;
@@ -139,10 +145,12 @@ function keeperReach(geo, shot, ip, t) {
   return { reach: timing * maxReach, leap: ip.y < geo.g - 110 };
 }
 
-function drawEchoGhosts(ctx, shot, now) {
+/** The echo ghosts due now, as balls { x, y, r, alpha }. */
+function echoGhosts(shot, now) {
   const d = flight.echoDelaySec * 1000;
+  const ghosts = [];
   if (flight.echoDelaySec <= 0.002 || hero.contacts.length === 0)
-    return;
+    return ghosts;
   const fb = shot.feedback;
   const ratio = 0.42 + 0.54 * fb;
   const fade = Math.min(0.85 * d, 300);
@@ -157,10 +165,11 @@ function drawEchoGhosts(ctx, shot, now) {
       if (age > fade)
         continue;
       const life = 1 - age / fade;
-      drawBall(ctx, c.x - (1 - life) * 46 * (0.45 + 0.5 * fb), c.y - 12 * (1 - life), Math.max(4, 9 - 0.5 * n),
-               0.7 * strength * life);
+      ghosts.push({ x: c.x - (1 - life) * 46 * (0.45 + 0.5 * fb), y: c.y - 12 * (1 - life), r: Math.max(4, 9 - 0.5 * n),
+                    alpha: 0.7 * strength * life });
     }
   }
+  return ghosts;
 }
 
 
@@ -175,45 +184,73 @@ function draw(now, steps = 1) {
   const shot = readShot();
   const keeperX = keeperXFor(geo, shot);
   hero.lastKeeperX = keeperX;
-
-  ctx.setTransform(1, 0, 0, 1, 0, 0);
-  ctx.globalAlpha = 1;
-  ctx.shadowBlur = 0;
   const pal = SCENES[shot.sceneIndex];
   const axisAlpha = !store.get("pencilOn") ? 0.5 : store.get("drawnCurve") ? 0.52 : 0.72;
-  ctx.drawImage(stillLayer(geo, shot, pal, axisAlpha), 0, 0);
+  const layer = stillLayer(geo, shot, pal, axisAlpha);
 
   const t = advancePosition(shot, steps);
   hero.t = t;
   const tb = shot.saved && t > shot.keeperFrac ? shot.keeperFrac : t;
   const ip = pathPoint(geo, shot, shot.keeperFrac);
   noteContact(shot, keeperX, ip, t, now);
-
   const kickPhase = shot.mode === 1 && flight.realPos < 0 ? 0.65 : t;
-  drawStriker(ctx, geo, pal, kickPhase, store.get("player"), hero.frame);
   const inFlight = shot.mode === 0 || flight.realPos >= 0;
-  if (inFlight && 1 - t / 0.12 > 0.02)
+  const flash = inFlight && 1 - t / 0.12 > 0.02;
+  const stroke = store.get("stroke");
+  const ballAt = (u) => pathPoint(geo, shot, u);
+  const trail = trailBalls(ballAt, tb, shot.power);
+  const { reach, leap } = keeperReach(geo, shot, ip, t);
+  const keeper = { kx: keeperX, ip, reach, leap, kind: store.get("keeper"), saved: shot.saved,
+                   arrows: keeperDraggable(), frame: hero.frame };
+  const ghosts = echoGhosts(shot, now);
+  const ball = { ...ballAt(tb), r: 8 + tb * (6 + 12 * shot.power) };
+  const saveLabel = shot.saved && t > shot.keeperFrac + 0.03;
+  const graze = shot.grazeFrac > 0 && t > shot.keeperFrac && t < shot.keeperFrac + 0.16;
+
+  const boxes = [strikerBox(geo), keeperBox(geo, keeperPose(geo, keeper), keeperX),
+                 ...[...trail, ...ghosts, ball].map((b) => ballBox(b.x, b.y, b.r))];
+  if (flash)
+    boxes.push(kickFlashBox(geo));
+  if (saveLabel)
+    boxes.push(saveLabelBox(ip));
+  if (graze)
+    boxes.push(grazeFlickBox(ip));
+
+  ctx.save();
+  ctx.setTransform(1, 0, 0, 1, 0, 0);
+  ctx.globalAlpha = 1;
+  ctx.shadowBlur = 0;
+  // The still parts, the path and a stroke being drawn are the same as in the
+  // last frame unless one of these changed; then the whole hero is drawn anew.
+  const stillScene = [geo.W, geo.H, shot.sceneIndex, shot.colour, axisAlpha, shot.spin, shot.loft, shot.power,
+                      shot.curve, store.get("pencilOn"), stroke === null ? 0 : stroke.length];
+  const sameScene = hero.drawnScene !== null && stillScene.every((v, i) => Object.is(v, hero.drawnScene[i]));
+  if (sameScene)
+    clipToBoxes(ctx, [...hero.drawnBoxes, ...boxes], layer);
+  else
+    ctx.drawImage(layer, 0, 0);
+  hero.drawnScene = stillScene;
+  hero.drawnBoxes = boxes;
+
+  drawStriker(ctx, geo, pal, kickPhase, store.get("player"), hero.frame);
+  if (flash)
     drawKickFlash(ctx, geo, t, shot.power);
   drawGuide(ctx, geo, shot);
-  const stroke = store.get("stroke");
   if (stroke !== null && stroke.length >= 2)
     drawStroke(ctx, stroke);
-  const ballAt = (u) => pathPoint(geo, shot, u);
-  drawTrail(ctx, ballAt, tb, shot.power);
-
-  const { reach, leap } = keeperReach(geo, shot, ip, t);
-  drawKeeper(ctx, geo, pal, { kx: keeperX, ip, reach, leap, kind: store.get("keeper"), saved: shot.saved,
-                              arrows: keeperDraggable(), frame: hero.frame });
+  drawTrail(ctx, trail);
+  drawKeeper(ctx, geo, pal, keeper);
   placeKeeperSelector(keeperX / geo.W);
-  drawEchoGhosts(ctx, shot, now);
-  const ball = ballAt(tb);
-  drawBall(ctx, ball.x, ball.y, 8 + tb * (6 + 12 * shot.power), 1);
+  for (const g of ghosts)
+    drawBall(ctx, g.x, g.y, g.r, g.alpha);
+  drawBall(ctx, ball.x, ball.y, ball.r, 1);
   if (!store.get("pencilOn"))
     drawWatermark(ctx, geo);
-  if (shot.saved && t > shot.keeperFrac + 0.03)
+  if (saveLabel)
     drawSaveLabel(ctx, ip, t, shot.keeperFrac, hero.frame);
-  if (shot.grazeFrac > 0 && t > shot.keeperFrac && t < shot.keeperFrac + 0.16)
+  if (graze)
     drawGrazeFlick(ctx, ip, t, shot);
+  ctx.restore();
   hero.frame += steps;
   return keepsMoving(shot);
 }
