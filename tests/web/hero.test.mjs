@@ -196,9 +196,9 @@ describe("at rest", () => {
 describe("frames that redraw only what moved", () => {
   // What a flight drew must be gone once the scene is back at rest: the pixels
   // where the ball flew and where "SAVE!" stood are as they were before it.
-  const SAVE_AT = ballAt(0.64, 0.5, 0.45);
+  const SAVE_AT = ballAt(0.64, 0.5, 0.45), BALL_AT = ballAt(0.5, 0.5, 0.45);
   const CASES = [
-    { what: "the ball", values: {}, flights: [0.5], points: [[ballAt(0.5, 0.5, 0.45).x, ballAt(0.5, 0.5, 0.45).y + 12]] },
+    { what: "the ball", values: {}, flights: [0.5], points: [[BALL_AT.x, BALL_AT.y + 12]] },
     { what: "the \"SAVE!\" label", values: { save: 60 }, flights: [0.3, 0.85],
       points: [-40, -20, 0, 20, 40].map((dx) => [SAVE_AT.x + dx, SAVE_AT.y - 64]) },
   ];
