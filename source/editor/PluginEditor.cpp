@@ -176,6 +176,12 @@ void SelmoEditor::resized() { webView.setBounds (getLocalBounds()); }
 
 void SelmoEditor::timerCallback()
 {
-    webView.emitEventIfBrowserIsVisible ("viz", NativeBridge::vizPayload (processorRef));
-    webView.emitEventIfBrowserIsVisible ("auto", NativeBridge::autoPayload (processorRef));
+    const auto viz = NativeBridge::vizPayload (processorRef);
+    const auto autoValues = NativeBridge::autoPayload (processorRef);
+
+    if (! displayEventGate.shouldSend (juce::JSON::toString (juce::Array<juce::var> { viz, autoValues }, true)))
+        return;
+
+    webView.emitEventIfBrowserIsVisible ("viz", viz);
+    webView.emitEventIfBrowserIsVisible ("auto", autoValues);
 }

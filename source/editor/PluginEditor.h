@@ -4,6 +4,7 @@
 #include <juce_gui_extra/juce_gui_extra.h>
 
 #include "BridgedEditor.h"
+#include "DisplayEventGate.h"
 #include "PageWebView.h"
 #include "presets/PresetManager.h"
 #include "state/Parameters.h"
@@ -149,6 +150,8 @@ private:
     juce::WebSliderParameterAttachment kickReleaseAttachment;
 
     juce::WebToggleButtonParameterAttachment lowAnchorAttachment;
+
+    DisplayEventGate displayEventGate;
 
     // Emits its list into the web view, so it is declared after it and destroyed first.
     selmo::presets::PresetManager presetManager;

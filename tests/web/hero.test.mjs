@@ -1,9 +1,10 @@
 // The hero canvas: the flight drawn from the "viz" and "auto" events, the
-// scenes' colours, keeper drag, reduced motion and the hidden page.
+// scenes' colours, keeper drag, reduced motion, the hidden page and the scene
+// at rest.
 
 import { describe, test } from "node:test";
 import assert from "node:assert/strict";
-import { drag, hostSets, nextFrames, relayWrites, WINDOW_OPEN,
+import { answersDelivered, drag, hostSets, nextFrames, relayWrites, WINDOW_OPEN,
          writtenValues, HERO, pageSuite } from "./pageHarness.mjs";
 
 const withPage = pageSuite();
@@ -141,6 +142,80 @@ describe("motion", () => {
       assert.ok(isWhite((await pixels(page, [[later.x, later.y + 0.75 * later.r]]))[0]), "drawn again when shown");
     });
   });
+});
+
+describe("at rest", () => {
+  /** Counts the page's animation frame requests from now on. */
+  const countFrameRequests = (page) => page.evaluate(() => {
+    window.__frameRequests = 0;
+    const request = window.requestAnimationFrame.bind(window);
+    window.requestAnimationFrame = (callback) => {
+      window.__frameRequests++;
+      return request(callback);
+    };
+  });
+
+  /** Resolves once the page has asked for no frame over several checks in a row. */
+  const settled = (page) => page.waitForFunction(() => {
+    const quiet = window.__frameRequests === window.__lastFrameRequests;
+    window.__lastFrameRequests = window.__frameRequests;
+    window.__quietChecks = quiet ? (window.__quietChecks || 0) + 1 : 0;
+    return window.__quietChecks >= 5;
+  }, null, { polling: 100, timeout: 60000 });
+
+  // In Kick mode without a flight nothing moves, so no frame is asked for;
+  // whatever changes the picture must still wake the drawing.
+  const WAKES = [
+    { what: "a flight position", act: (page) => fly(page, 0.5, null),
+      check: async (page) => {
+        const ball = ballAt(0.5, 0.5, 0.45);
+        assert.ok(isWhite((await pixels(page, [[ball.x, ball.y + 0.75 * ball.r]]))[0]), "ball drawn at 0.5");
+      } },
+    { what: "a scene chosen by the host", act: (page) => hostSets(page, "combo", "background", 3),
+      check: async (page) => assertColour((await pixels(page, [[4, 4]]))[0], hex("#0A1F3A"), 4, "Night sky") },
+    { what: "a keeper position set by the host", act: (page) => hostSets(page, "slider", "keeperPos", 30),
+      check: async (page) => {
+        const left = await page.locator("#keeperSel").evaluate((e) => parseFloat(e.style.left));
+        assert.ok(Math.abs(left - 100 * (FX + (GX - FX) * 0.3) / W) < 0.05, `keeper selector at ${left}%`);
+      } },
+  ];
+  for (const c of WAKES)
+    test(`asks for no frames, and ${c.what} draws again`, async () => {
+      await withPage({ values: { mode: 1 } }, async (page) => {
+        await answersDelivered(page);
+        await countFrameRequests(page);
+        await settled(page);
+        await c.act(page);
+        await nextFrames(page);
+        await c.check(page);
+        await settled(page);
+      });
+    });
+});
+
+describe("frames that redraw only what moved", () => {
+  // What a flight drew must be gone once the scene is back at rest: the pixels
+  // where the ball flew and where "SAVE!" stood are as they were before it.
+  const SAVE_AT = ballAt(0.64, 0.5, 0.45), BALL_AT = ballAt(0.5, 0.5, 0.45);
+  const CASES = [
+    { what: "the ball", values: {}, flights: [0.5], points: [[BALL_AT.x, BALL_AT.y + 12]] },
+    { what: "the \"SAVE!\" label", values: { save: 60 }, flights: [0.3, 0.85],
+      points: [-40, -20, 0, 20, 40].map((dx) => [SAVE_AT.x + dx, SAVE_AT.y - 64]) },
+  ];
+  for (const c of CASES)
+    test(`${c.what} leaves no trace`, async () => {
+      await withPage({ values: { mode: 1, background: 3, ...c.values } }, async (page) => {
+        await answersDelivered(page);
+        const before = await pixels(page, c.points);
+        for (const position of c.flights)
+          await fly(page, position, null);
+        const during = await pixels(page, c.points);
+        assert.ok(during.some((p, i) => p.some((v, k) => Math.abs(v - before[i][k]) > 30)), `${c.what} drawn`);
+        await fly(page, -1, null);
+        const after = await pixels(page, c.points);
+        after.forEach((p, i) => assertColour(p, before[i], 2, `${c.what} gone at ${c.points[i]}`));
+      });
+    });
 });
 
 describe("keeper drag", () => {

@@ -1,11 +1,14 @@
 // The hero's flight: the display values from the native side, the frame loop
-// that draws the scene with them, and the canvas's pointer handling (the
-// keeper drag and the pencil stroke).
-import { listen } from "./bridge.mjs";
+// that draws the scene with them (only while the picture changes), and the
+// canvas's pointer handling (the keeper drag and the pencil stroke).
+import { listen, listenRelay } from "./bridge.mjs";
 import { $, clamp } from "./dom.mjs";
+import { ballBox, clipToBoxes, grazeFlickBox, keeperBox, kickFlashBox, saveLabelBox,
+         strikerBox } from "./heroDamage.mjs";
 import { drawBall, drawGrazeFlick, drawGuide, drawKeeper, drawKickFlash, drawSaveLabel, drawStriker, drawStroke,
-         drawTrail, drawWatermark, keeperXFor, pathPoint, SCENES, scene, stillLayer } from "./heroScene.mjs";
-import { readChoiceOf, readScaled, setNormalised, slider } from "./params.mjs";
+         drawTrail, drawWatermark, keeperPose, keeperXFor, pathPoint, SCENES, scene, stillLayer,
+         trailBalls } from "./heroScene.mjs";
+import { readChoiceOf, readScaled, relayStates, setNormalised, slider } from "./params.mjs";
 import { drawingEnabled, finishDraw } from "./pencil.mjs";
 import { guarded } from "./report.mjs";
 import { store } from "./store.mjs";
@@ -26,13 +29,18 @@ export function onViz(payload) {
     v = v[0];
   else if (v !== null && typeof v === "object")
     v = v.value;
-  flight.realPos = typeof v === "number" && !Number.isNaN(v) ? v : -1;
+  const pos = typeof v === "number" && !Number.isNaN(v) ? v : -1;
+  if (pos !== flight.realPos) {
+    flight.realPos = pos;
+    wakeHero();
+  }
 }
 
 export function onAuto(payload) {
   if (payload === null || typeof payload !== "object" || Array.isArray(payload))
     return;
   const num = (v) => typeof v === "number" && Number.isFinite(v);
+  const before = Object.values(flight);
   if (num(payload.spin))
     flight.autoSpin = payload.spin;
   if (num(payload.loft))
@@ -43,6 +51,8 @@ export function onAuto(payload) {
     flight.autoSaved = payload.saved === true ? 1 : 0;
   if (num(payload.delaySec))
     flight.echoDelaySec = payload.delaySec;
+  if (Object.values(flight).some((v, i) => v !== before[i]))
+    wakeHero();
 }
 
 const reducedMotion = window.matchMedia ? window.matchMedia("(prefers-reduced-motion: reduce)").matches : false;
@@ -58,8 +68,12 @@ const hero = {
   contacts: [],
   keeperDrag: null,
   running: false,
+  changed: false,
   selLeft: "",
   lastDraw: null,
+  /** What the last frame drew: the still parts and path it showed, and the boxes its moving parts covered. */
+  drawnScene: null,
+  drawnBoxes: [],
 };
 
 const MAX_CONTACTS = 4;
@@ -132,10 +146,12 @@ function keeperReach(geo, shot, ip, t) {
   return { reach: timing * maxReach, leap: ip.y < geo.g - 110 };
 }
 
-function drawEchoGhosts(ctx, shot, now) {
+/** The echo ghosts due now, as balls { x, y, r, alpha }. */
+function echoGhosts(shot, now) {
   const d = flight.echoDelaySec * 1000;
+  const ghosts = [];
   if (flight.echoDelaySec <= 0.002 || hero.contacts.length === 0)
-    return;
+    return ghosts;
   const fb = shot.feedback;
   const ratio = 0.42 + 0.54 * fb;
   const fade = Math.min(0.85 * d, 300);
@@ -150,10 +166,11 @@ function drawEchoGhosts(ctx, shot, now) {
       if (age > fade)
         continue;
       const life = 1 - age / fade;
-      drawBall(ctx, c.x - (1 - life) * 46 * (0.45 + 0.5 * fb), c.y - 12 * (1 - life), Math.max(4, 9 - 0.5 * n),
-               0.7 * strength * life);
+      ghosts.push({ x: c.x - (1 - life) * 46 * (0.45 + 0.5 * fb), y: c.y - 12 * (1 - life), r: Math.max(4, 9 - 0.5 * n),
+                    alpha: 0.7 * strength * life });
     }
   }
+  return ghosts;
 }
 
 
@@ -168,46 +185,86 @@ function draw(now, steps = 1) {
   const shot = readShot();
   const keeperX = keeperXFor(geo, shot);
   hero.lastKeeperX = keeperX;
-
-  ctx.setTransform(1, 0, 0, 1, 0, 0);
-  ctx.globalAlpha = 1;
-  ctx.shadowBlur = 0;
   const pal = SCENES[shot.sceneIndex];
   const axisAlpha = !store.get("pencilOn") ? 0.5 : store.get("drawnCurve") ? 0.52 : 0.72;
-  ctx.drawImage(stillLayer(geo, shot, pal, axisAlpha), 0, 0);
+  const layer = stillLayer(geo, shot, pal, axisAlpha);
 
   const t = advancePosition(shot, steps);
   hero.t = t;
   const tb = shot.saved && t > shot.keeperFrac ? shot.keeperFrac : t;
   const ip = pathPoint(geo, shot, shot.keeperFrac);
   noteContact(shot, keeperX, ip, t, now);
-
   const kickPhase = shot.mode === 1 && flight.realPos < 0 ? 0.65 : t;
-  drawStriker(ctx, geo, pal, kickPhase, store.get("player"), hero.frame);
   const inFlight = shot.mode === 0 || flight.realPos >= 0;
-  if (inFlight && 1 - t / 0.12 > 0.02)
+  const flash = inFlight && 1 - t / 0.12 > 0.02;
+  const stroke = store.get("stroke");
+  const ballAt = (u) => pathPoint(geo, shot, u);
+  const trail = trailBalls(ballAt, tb, shot.power);
+  const { reach, leap } = keeperReach(geo, shot, ip, t);
+  const keeper = { kx: keeperX, ip, reach, leap, kind: store.get("keeper"), saved: shot.saved,
+                   arrows: keeperDraggable(), frame: hero.frame };
+  const ghosts = echoGhosts(shot, now);
+  const ball = { ...ballAt(tb), r: 8 + tb * (6 + 12 * shot.power) };
+  const saveLabel = shot.saved && t > shot.keeperFrac + 0.03;
+  const graze = shot.grazeFrac > 0 && t > shot.keeperFrac && t < shot.keeperFrac + 0.16;
+
+  const boxes = [strikerBox(geo), keeperBox(geo, keeperPose(geo, keeper), keeperX),
+                 ...[...trail, ...ghosts, ball].map((b) => ballBox(b.x, b.y, b.r))];
+  if (flash)
+    boxes.push(kickFlashBox(geo));
+  if (saveLabel)
+    boxes.push(saveLabelBox(ip));
+  if (graze)
+    boxes.push(grazeFlickBox(ip));
+
+  ctx.save();
+  ctx.setTransform(1, 0, 0, 1, 0, 0);
+  ctx.globalAlpha = 1;
+  ctx.shadowBlur = 0;
+  // The still parts, the path and a stroke being drawn are the same as in the
+  // last frame unless one of these changed; then the whole hero is drawn anew.
+  const stillScene = [geo.W, geo.H, shot.sceneIndex, shot.colour, axisAlpha, shot.spin, shot.loft, shot.power,
+                      shot.curve, store.get("pencilOn"), stroke === null ? 0 : stroke.length];
+  const sameScene = hero.drawnScene !== null && stillScene.every((v, i) => Object.is(v, hero.drawnScene[i]));
+  if (sameScene)
+    clipToBoxes(ctx, [...hero.drawnBoxes, ...boxes], layer);
+  else
+    ctx.drawImage(layer, 0, 0);
+  hero.drawnScene = stillScene;
+  hero.drawnBoxes = boxes;
+
+  drawStriker(ctx, geo, pal, kickPhase, store.get("player"), hero.frame);
+  if (flash)
     drawKickFlash(ctx, geo, t, shot.power);
   drawGuide(ctx, geo, shot);
-  const stroke = store.get("stroke");
   if (stroke !== null && stroke.length >= 2)
     drawStroke(ctx, stroke);
-  const ballAt = (u) => pathPoint(geo, shot, u);
-  drawTrail(ctx, ballAt, tb, shot.power);
-
-  const { reach, leap } = keeperReach(geo, shot, ip, t);
-  drawKeeper(ctx, geo, pal, { kx: keeperX, ip, reach, leap, kind: store.get("keeper"), saved: shot.saved,
-                              arrows: keeperDraggable(), frame: hero.frame });
+  drawTrail(ctx, trail);
+  drawKeeper(ctx, geo, pal, keeper);
   placeKeeperSelector(keeperX / geo.W);
-  drawEchoGhosts(ctx, shot, now);
-  const ball = ballAt(tb);
-  drawBall(ctx, ball.x, ball.y, 8 + tb * (6 + 12 * shot.power), 1);
+  for (const g of ghosts)
+    drawBall(ctx, g.x, g.y, g.r, g.alpha);
+  drawBall(ctx, ball.x, ball.y, ball.r, 1);
   if (!store.get("pencilOn"))
     drawWatermark(ctx, geo);
-  if (shot.saved && t > shot.keeperFrac + 0.03)
+  if (saveLabel)
     drawSaveLabel(ctx, ip, t, shot.keeperFrac, hero.frame);
-  if (shot.grazeFrac > 0 && t > shot.keeperFrac && t < shot.keeperFrac + 0.16)
+  if (graze)
     drawGrazeFlick(ctx, ip, t, shot);
+  ctx.restore();
   hero.frame += steps;
+  return keepsMoving(shot);
+}
+
+/**
+ * Whether the picture changes by itself, with no new event: the ball runs
+ * on its own in Move until the processor reports a flight position, and echo
+ * ghosts pulse and fade after a contact. Anything else that changes the scene
+ * arrives as an event and wakes the drawing (wakeHero).
+ */
+function keepsMoving(shot) {
+  const runsAlone = shot.mode === 0 && flight.realPos < 0 && !reducedMotion;
+  return runsAlone || hero.contacts.length > 0;
 }
 
 function placeKeeperSelector(fraction) {
@@ -218,12 +275,20 @@ function placeKeeperSelector(fraction) {
   }
 }
 
-/** One frame per display refresh while the page is shown; nothing while it is hidden. */
 /**
- * The native side sends new display values 30 times a second, so a faster
- * display gets every second frame skipped: drawing the same position twice
- * would only double the web view's work. The idle motions and the ball's own
- * run keep their pace by counting display frames of 1/60 s.
+ * The hero is drawn while its picture changes and not otherwise: every frame
+ * while it moves by itself (keepsMoving), else once after each change that
+ * wakes it: a new flight position or display value, a parameter, the pencil,
+ * the selectors, a stroke. A scene at rest asks for no frames at all, since
+ * each frame repaints the whole hero, and with software rendering that
+ * repaint was nearly all the open editor's work. Nothing is drawn while the
+ * page is hidden.
+ *
+ * The native side sends new display values at most 30 times a second, so a
+ * faster display gets every second frame skipped: drawing the same position
+ * twice would only double the web view's work. The idle motions and the
+ * ball's own run keep their pace by counting display frames of 1/60 s; they
+ * pause while the scene is at rest.
  */
 const FRAME_MS = 1000 / 60;
 const MIN_DRAW_INTERVAL_MS = 1000 / 30 - 4;  // a little slack for frame jitter
@@ -235,11 +300,16 @@ function tick(now) {
     return;
   }
   const elapsed = hero.lastDraw === null ? Infinity : now - hero.lastDraw;
+  let moving = true;
   if (elapsed >= MIN_DRAW_INTERVAL_MS) {
-    draw(now, hero.lastDraw === null ? 1 : Math.min(4, elapsed / FRAME_MS));
+    hero.changed = false;
+    moving = draw(now, hero.lastDraw === null ? 1 : Math.min(4, elapsed / FRAME_MS));
     hero.lastDraw = now;
   }
-  requestAnimationFrame(tick);
+  if (moving || hero.changed)
+    requestAnimationFrame(tick);
+  else
+    hero.running = false;
 }
 
 export function startAnimation() {
@@ -247,6 +317,25 @@ export function startAnimation() {
     return;
   hero.running = true;
   requestAnimationFrame(tick);
+}
+
+/** Something the hero shows has changed: draw it at the next frame. */
+function wakeHero() {
+  hero.changed = true;
+  if (hero.ctx)
+    startAnimation();
+}
+
+/** Every parameter, and the page's own state that the scene shows, can change the picture. */
+function wakeHeroOnChanges() {
+  const { sliders, combos, toggles } = relayStates();
+  for (const [, state] of [...sliders, ...combos, ...toggles]) {
+    listenRelay(state.valueChangedEvent, wakeHero);
+    if (state.propertiesChangedEvent)
+      listenRelay(state.propertiesChangedEvent, wakeHero);
+  }
+  for (const key of ["saveTimeMode", "player", "keeper", "pencilOn", "pencilLocked", "drawnCurve", "stroke"])
+    store.follow(key, wakeHero);
 }
 
 /** Pointer position in canvas pixels. */
@@ -294,12 +383,14 @@ export function setupCanvas() {
   });
   listen(c, "pointermove", (e) => {
     const p = canvasPoint(e);
-    if (hero.keeperDrag === e.pointerId)
+    if (hero.keeperDrag === e.pointerId) {
       dragKeeperTo(p);
-    else if (store.get("stroke") !== null)
-      store.get("stroke").push(p);
-    else
+    } else if (store.get("stroke") !== null) {
+      store.get("stroke").push(p);  // in place: the store does not hear of it
+      wakeHero();
+    } else {
       c.style.cursor = keeperHit(p) ? "grab" : drawingEnabled() ? "crosshair" : "grab";
+    }
   });
   const end = (e) => {
     if (hero.keeperDrag === e.pointerId) {
@@ -316,4 +407,5 @@ export function setupCanvas() {
     if (!document.hidden)
       startAnimation();
   });
+  wakeHeroOnChanges();
 }

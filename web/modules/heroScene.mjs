@@ -484,7 +484,7 @@ const KEEPER_STYLES = [
 ];
 
 /** The keeper's joints for a reach towards ip. */
-function keeperPose(geo, k) {
+export function keeperPose(geo, k) {
   const style = KEEPER_STYLES[k.kind] || KEEPER_STYLES[0];
   const bob = 1.5 * Math.sin(0.2 * k.frame);
   const dx = k.ip.x - k.kx, d = dx < 0 ? -1 : 1;
@@ -649,14 +649,22 @@ export function drawGuide(ctx, geo, shot) {
   ctx.restore();
 }
 
-export function drawTrail(ctx, ballAt, tb, power) {
+/** The motion trail's balls { x, y, r, alpha } behind the ball at tb. */
+export function trailBalls(ballAt, tb, power) {
+  const balls = [];
   for (let k = 1; k <= 4; k++) {
     const u = tb - 0.028 * k;
     if (u < 0)
       break;
     const p = ballAt(u);
-    drawBall(ctx, p.x, p.y, 0.9 * (8 + u * (6 + 12 * power)), 0.16 - 0.03 * k);
+    balls.push({ x: p.x, y: p.y, r: 0.9 * (8 + u * (6 + 12 * power)), alpha: 0.16 - 0.03 * k });
   }
+  return balls;
+}
+
+export function drawTrail(ctx, balls) {
+  for (const b of balls)
+    drawBall(ctx, b.x, b.y, b.r, b.alpha);
 }
 
 export function drawWatermark(ctx, geo) {

@@ -111,7 +111,7 @@ TEST_F (EditorWebView, PageSeesTheRelaysAndTheNativeFunctions)
     EXPECT_EQ (sorted (evaluateNames (init + "__juce__functions")), sorted (expectedFunctions));
 }
 
-TEST_F (EditorWebView, DisplayEventsArriveEveryTick)
+TEST_F (EditorWebView, DisplayEventsArriveAndFollowChanges)
 {
     evaluate ("window.__seen = { viz: [], auto: [] };"
               "window.__JUCE__.backend.addEventListener('viz', (v) => window.__seen.viz.push(v));"
