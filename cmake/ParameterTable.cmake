@@ -11,3 +11,11 @@ add_custom_command (OUTPUT "${SELMO_PARAMETER_TABLE}"
     DEPENDS selmo_parameter_table_writer
     COMMENT "Writing the parameter table")
 add_custom_target (selmo_parameter_table ALL DEPENDS "${SELMO_PARAMETER_TABLE}")
+
+# The committed factory presets are what scripts/make-presets.py makes of the
+# parameters: the test fails when a preset carries a value the layout no longer
+# allows, names an item by a place that moved, or was edited by hand.
+find_package (Python3 REQUIRED COMPONENTS Interpreter)
+add_test (NAME presets.generator
+    COMMAND "${Python3_EXECUTABLE}" "${CMAKE_SOURCE_DIR}/scripts/make-presets.py"
+        --table "${SELMO_PARAMETER_TABLE}" --check)
