@@ -1,4 +1,4 @@
-# The house format: every C++ file of source/, tests/ and bench/ as
+# The house format: every C++ file of source/, tests/, bench/ and tools/ as
 # clang-format writes it with .clang-format.
 find_program (SELMO_CLANG_FORMAT clang-format REQUIRED)
 add_test (NAME format.check

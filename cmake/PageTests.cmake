@@ -16,7 +16,8 @@ foreach (_file IN LISTS SELMO_PAGE_TEST_FILES)
         WORKING_DIRECTORY "${CMAKE_SOURCE_DIR}")
     set_tests_properties (page.${_name} PROPERTIES
         TIMEOUT 1200
-        ENVIRONMENT "SELMO_WEB_RESOURCES=${SELMO_WEB_RESOURCES_DIR};SELMO_CHROMIUM=${SELMO_CHROMIUM}")
+        ENVIRONMENT
+            "SELMO_WEB_RESOURCES=${SELMO_WEB_RESOURCES_DIR};SELMO_CHROMIUM=${SELMO_CHROMIUM};SELMO_PARAMETER_TABLE=${SELMO_PARAMETER_TABLE}")
 endforeach()
 
 # The real editor in the real web view, under a virtual display. The framework's

@@ -10,13 +10,6 @@
 
 namespace
 {
-juce::RangedAudioParameter& parameter (SelmoProcessor& processor, const char* id)
-{
-    auto* p = processor.apvts.getParameter (id);
-    jassert (p != nullptr); // every relay names one of the layout's parameters
-    return *p;
-}
-
 const juce::Colour kBackdrop { 0xff1a1712 }; // shown until the page has drawn
 
 // Windows shows the page in WebView2, with a data folder per process (removed
@@ -44,45 +37,9 @@ SelmoEditor::SelmoEditor (SelmoProcessor& p)
     : AudioProcessorEditor (p)
     , processorRef (p)
     , webView2DataFolder (processWebView2DataFolder())
+    , relays (p.getParameters())
     , webView (createWebViewOptions())
-    , spinAttachment { parameter (p, selmo::ParamIDs::spin), spinRelay, nullptr }
-    , speedAttachment { parameter (p, selmo::ParamIDs::speed), speedRelay, nullptr }
-    , powerAttachment { parameter (p, selmo::ParamIDs::power), powerRelay, nullptr }
-    , mixAttachment { parameter (p, selmo::ParamIDs::mix), mixRelay, nullptr }
-    , colorAttachment { parameter (p, selmo::ParamIDs::color), colorRelay, nullptr }
-    , saveAttachment { parameter (p, selmo::ParamIDs::save), saveRelay, nullptr }
-    , keeperPosAttachment { parameter (p, selmo::ParamIDs::keeperPos), keeperPosRelay, nullptr }
-    , panRangeAttachment { parameter (p, selmo::ParamIDs::panRange), panRangeRelay, nullptr }
-    , filterRangeAttachment { parameter (p, selmo::ParamIDs::filterRange), filterRangeRelay, nullptr }
-    , dopplerRangeAttachment { parameter (p, selmo::ParamIDs::dopplerRange), dopplerRangeRelay, nullptr }
-    , loftAttachment { parameter (p, selmo::ParamIDs::loft), loftRelay, nullptr }
-    , strikerChaosAttachment { parameter (p, selmo::ParamIDs::strikerChaos), strikerChaosRelay, nullptr }
-    , keeperChanceAttachment { parameter (p, selmo::ParamIDs::keeperChance), keeperChanceRelay, nullptr }
-    , characterAttachment { parameter (p, selmo::ParamIDs::character), characterRelay, nullptr }
-    , keeperAttachment { parameter (p, selmo::ParamIDs::keeper), keeperRelay, nullptr }
-    , spaceAttachment { parameter (p, selmo::ParamIDs::space), spaceRelay, nullptr }
-    , modeAttachment { parameter (p, selmo::ParamIDs::mode), modeRelay, nullptr }
-    , backgroundAttachment { parameter (p, selmo::ParamIDs::background), backgroundRelay, nullptr }
-    , voicingAttachment { parameter (p, selmo::ParamIDs::voicing), voicingRelay, nullptr }
-    , lfoWaveAttachment { parameter (p, selmo::ParamIDs::lfoWave), lfoWaveRelay, nullptr }
-    , syncDivAttachment { parameter (p, selmo::ParamIDs::syncDiv), syncDivRelay, nullptr }
-    , triggerAttachment { parameter (p, selmo::ParamIDs::trigger), triggerRelay, nullptr }
-    , tempoSyncAttachment { parameter (p, selmo::ParamIDs::tempoSync), tempoSyncRelay, nullptr }
-    , pencilActiveAttachment { parameter (p, selmo::ParamIDs::pencilActive), pencilActiveRelay, nullptr }
-    , pencilLockAttachment { parameter (p, selmo::ParamIDs::pencilLock), pencilLockRelay, nullptr }
-    , saveTimeModeAttachment { parameter (p, selmo::ParamIDs::saveTimeMode), saveTimeModeRelay, nullptr }
-    , saveTimeAttachment { parameter (p, selmo::ParamIDs::saveTime), saveTimeRelay, nullptr }
-    , saveSyncDivAttachment { parameter (p, selmo::ParamIDs::saveSyncDiv), saveSyncDivRelay, nullptr }
-    , saveFeedbackAttachment { parameter (p, selmo::ParamIDs::saveFeedback), saveFeedbackRelay, nullptr }
-    , saveToneAttachment { parameter (p, selmo::ParamIDs::saveTone), saveToneRelay, nullptr }
-    , saveLevelAttachment { parameter (p, selmo::ParamIDs::saveLevel), saveLevelRelay, nullptr }
-    , outputLevelAttachment { parameter (p, selmo::ParamIDs::outputLevel), outputLevelRelay, nullptr }
-    , shimmerPitchAttachment { parameter (p, selmo::ParamIDs::shimmerPitch), shimmerPitchRelay, nullptr }
-    , widthAttachment { parameter (p, selmo::ParamIDs::width), widthRelay, nullptr }
-    , kickSensitivityAttachment { parameter (p, selmo::ParamIDs::kickSensitivity), kickSensitivityRelay, nullptr }
-    , kickAttackAttachment { parameter (p, selmo::ParamIDs::kickAttack), kickAttackRelay, nullptr }
-    , kickReleaseAttachment { parameter (p, selmo::ParamIDs::kickRelease), kickReleaseRelay, nullptr }
-    , lowAnchorAttachment { parameter (p, selmo::ParamIDs::lowAnchor), lowAnchorRelay, nullptr }
+    , attachments (relays)
     , presetManager { p, selmo::presets::userPresetsLocation(),
                       [this] (const juce::var& payload)
                       { webView.emitEventIfBrowserIsVisible ("presetListUpdated", payload); },
@@ -108,49 +65,9 @@ SelmoEditor::~SelmoEditor() { stopTimer(); }
 
 juce::WebBrowserComponent::Options SelmoEditor::createWebViewOptions()
 {
-    auto options =
-        platformWebViewOptions()
-            .withNativeIntegrationEnabled()
-            .withResourceProvider ([] (const juce::String& path) { return ResourceProvider::getResource (path); },
-                                   kResourceOrigin)
-            .withOptionsFrom (spinRelay)
-            .withOptionsFrom (speedRelay)
-            .withOptionsFrom (powerRelay)
-            .withOptionsFrom (mixRelay)
-            .withOptionsFrom (colorRelay)
-            .withOptionsFrom (saveRelay)
-            .withOptionsFrom (keeperPosRelay)
-            .withOptionsFrom (panRangeRelay)
-            .withOptionsFrom (filterRangeRelay)
-            .withOptionsFrom (dopplerRangeRelay)
-            .withOptionsFrom (loftRelay)
-            .withOptionsFrom (strikerChaosRelay)
-            .withOptionsFrom (keeperChanceRelay)
-            .withOptionsFrom (characterRelay)
-            .withOptionsFrom (keeperRelay)
-            .withOptionsFrom (modeRelay)
-            .withOptionsFrom (backgroundRelay)
-            .withOptionsFrom (voicingRelay)
-            .withOptionsFrom (lfoWaveRelay)
-            .withOptionsFrom (syncDivRelay)
-            .withOptionsFrom (triggerRelay)
-            .withOptionsFrom (tempoSyncRelay)
-            .withOptionsFrom (pencilActiveRelay)
-            .withOptionsFrom (pencilLockRelay)
-            .withOptionsFrom (saveTimeModeRelay)
-            .withOptionsFrom (saveTimeRelay)
-            .withOptionsFrom (saveSyncDivRelay)
-            .withOptionsFrom (saveFeedbackRelay)
-            .withOptionsFrom (saveToneRelay)
-            .withOptionsFrom (saveLevelRelay)
-            .withOptionsFrom (outputLevelRelay)
-            .withOptionsFrom (shimmerPitchRelay)
-            .withOptionsFrom (widthRelay)
-            .withOptionsFrom (spaceRelay)
-            .withOptionsFrom (kickSensitivityRelay)
-            .withOptionsFrom (kickAttackRelay)
-            .withOptionsFrom (kickReleaseRelay)
-            .withOptionsFrom (lowAnchorRelay);
+    auto options = platformWebViewOptions().withNativeIntegrationEnabled().withResourceProvider (
+        [] (const juce::String& path) { return ResourceProvider::getResource (path); }, kResourceOrigin);
+    options = relays.addTo (std::move (options));
 
     for (auto& function : NativeBridge::functionsFor (*this, UrlLauncher::launchWithSystem))
         options = options.withNativeFunction (function.name, std::move (function.callback));

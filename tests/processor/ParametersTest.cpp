@@ -82,6 +82,7 @@ TEST_F (ParameterLayout, HostSeesEveryParameterInOrderWithItsRangeDefaultAndLabe
         auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (params[index]);
         ASSERT_NE (ranged, nullptr);
         EXPECT_EQ (ranged->getParameterID(), expected.id);
+        EXPECT_EQ (selmo::parameterIDsInOrder()[index], expected.id); // the engine's reads go by this list
         EXPECT_EQ (ranged->getName (100), expected.name);
         EXPECT_EQ (ranged->getLabel(), expected.label);
         EXPECT_EQ (ranged->getVersionHint(), 1);
