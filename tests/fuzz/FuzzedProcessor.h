@@ -33,8 +33,13 @@ public:
         and as the engine reads it. */
     void requireParametersInRange();
 
-    /** The checks every state target makes after each input: parameters and
-        finite audio. */
+    /** Aborts the run unless the state the host saves restores to what was
+        there: the host sees the same values, the page the same curve and
+        preset name, and saved again the state is the same bytes. */
+    void requireStateRoundTrip();
+
+    /** The checks every state target makes after each input: parameters, the
+        saved state's round trip, and finite audio. */
     void requireSoundState();
 
     /** Aborts the run with the reason when the condition does not hold. */
