@@ -46,7 +46,9 @@ public:
     static void require (bool condition, const char* reason);
 
     static constexpr double kSampleRate = 48000.0; // Hz
-    static constexpr int kBlockSize = 64; // samples: small keeps each run quick
+    // Samples: two of the engine's control-rate steps. The reverbs' work grows
+    // with every sample and was a third of each input's time at 64.
+    static constexpr int kBlockSize = 32;
     // One block: the parameters themselves are checked after every input, so a
     // bad value no longer has to travel through the smoothers to be seen, and
     // the run stays fast enough to reach many inputs.
