@@ -232,12 +232,12 @@ namespace
 
     INSTANTIATE_TEST_SUITE_P (
         States, RepeatedAttributes,
-        ::testing::Values (
-            RepeatedAttribute { "ValueWithTrailingText", "", R"(<PARAM id="saveTime" value="700er" value="0"/>)",
-                                "saveTime", 700.0f },
-            RepeatedAttribute { "Id", "", R"(<PARAM id="mix" id="spin" value="50"/>)", "spin", 12.0f },
-            RepeatedAttribute { "Category", R"(Category="Bass" Category="Drums")", "", "spin", 12.0f },
-            RepeatedAttribute { "PresetName", R"(selmoPreset="A" selmoPreset="B")", "", "spin", 12.0f }),
+        ::testing::Values (RepeatedAttribute { "ValueWithTrailingText", "",
+                                               R"(<PARAM id="saveTime" value="700er" value="0"/>)", "saveTime",
+                                               700.0f },
+                           RepeatedAttribute { "Id", "", R"(<PARAM id="mix" id="spin" value="50"/>)", "spin", 12.0f },
+                           RepeatedAttribute { "Category", R"(Category="Bass" Category="Drums")", "", "spin", 12.0f },
+                           RepeatedAttribute { "PresetName", R"(selmoPreset="A" selmoPreset="B")", "", "spin", 12.0f }),
         [] (const auto& test) { return std::string (test.param.name); });
 
     TEST_F (StateXml, EmptyPresetAttributeGivesAnEmptyName)
