@@ -129,11 +129,13 @@ namespace
         state->setAttribute ("Category", "Bass");
         state->setAttribute ("selmoPreset", "Sub Anchor");
         state->setAttribute ("madeBy", "a later version");
+        state->setAttribute ("base64:Category", juce::MemoryBlock ("Bass", 4).toBase64Encoding()); // as binary
         processor->applyStateXml (*state);
 
         auto written = processor->stateToXml();
         EXPECT_EQ (written->getStringAttribute ("madeBy"), "a later version");
         EXPECT_FALSE (written->hasAttribute ("Category"));
+        EXPECT_FALSE (written->hasAttribute ("base64:Category"));
         EXPECT_FALSE (written->hasAttribute ("selmoPreset"));
         EXPECT_EQ (written->getStringAttribute ("selmoStateVersion"), "2");
         EXPECT_EQ (processor->getCurrentPresetName(), "Sub Anchor");
@@ -226,7 +228,7 @@ namespace
             const auto id = dynamic_cast<juce::AudioProcessorParameterWithID*> (parameter)->paramID;
             EXPECT_EQ (valueOf (id.toRawUTF8()), valueOf (restored, id.toRawUTF8())) << id;
         }
-        EXPECT_EQ (chunkOf (restored).toString(), saved.toString());
+        EXPECT_EQ (textOfChunk (chunkOf (restored)), textOfChunk (saved));
         EXPECT_FALSE (processor->stateToXml()->hasAttribute ("Category"));
     }
 
