@@ -461,6 +461,20 @@ namespace
         EXPECT_EQ (selmo::state::parseStateText ("not xml"), nullptr);
     }
 
+    TEST (StateText, ProcessingInstructionsAfterTheRootAreRefusedBeforeParsing)
+    {
+        // With text after it, an instruction inside an element keeps the
+        // framework's reader going round for ever; this one it would read.
+        EXPECT_EQ (selmo::state::parseStateText ("<SelmoState><?x?></SelmoState>"), nullptr);
+        EXPECT_NE (selmo::state::parseStateText ("<?xml version=\"1.0\"?> <?x?><SelmoState/>"), nullptr);
+
+        for (const char* text : { "<SelmoState><?x?>text</SelmoState>", "<SelmoState/><?x?>",
+                                  "<!-- before --><?xml version=\"1.0\"?><SelmoState><a><?x?>b</a></SelmoState>" })
+            EXPECT_TRUE (selmo::state::hasInstructionAfterTheRoot (text)) << text;
+        for (const char* text : { "<?xml version=\"1.0\"?><SelmoState/>", "<SelmoState a=\"?\">?</SelmoState>" })
+            EXPECT_FALSE (selmo::state::hasInstructionAfterTheRoot (text)) << text;
+    }
+
     TEST (StateText, TextThatIsNotUtf8IsRefusedBeforeParsing)
     {
         // A lead byte before bytes that do not continue it (at the end and inside),
