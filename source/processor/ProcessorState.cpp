@@ -9,6 +9,8 @@
 #include <map>
 #include <optional>
 #include <set>
+#include <unordered_set>
+#include <utility>
 #include <vector>
 
 namespace
@@ -72,6 +74,36 @@ double usableCurrentValue (const juce::RangedAudioParameter& parameter)
     if (std::isfinite (current))
         return current;
     return (double) parameter.convertFrom0to1 (parameter.getDefaultValue());
+}
+
+/** Leaves every element of the tree with one property of each name: the first,
+    the one that the parameter tree, the migration and every other reader see.
+    The framework's tree keeps all the attributes of an element, a repeated name
+    too, but writes the last of them back out, so a state that repeats `value`
+    or `id` would play one reading and save another. */
+void keepFirstOfRepeatedProperties (juce::ValueTree& tree)
+{
+    // Identifiers are pooled: one address per name.
+    std::unordered_set<const void*> names;
+    bool repeated = false;
+    for (int i = 0; i < tree.getNumProperties() && ! repeated; ++i)
+        repeated = ! names.insert (tree.getPropertyName (i).getCharPointer().getAddress()).second;
+
+    if (repeated)
+    {
+        std::vector<std::pair<juce::Identifier, juce::var>> firsts;
+        names.clear();
+        for (int i = 0; i < tree.getNumProperties(); ++i)
+            if (const auto name = tree.getPropertyName (i); names.insert (name.getCharPointer().getAddress()).second)
+                firsts.emplace_back (name, tree.getProperty (name));
+
+        tree.removeAllProperties (nullptr);
+        for (const auto& [name, value] : firsts)
+            tree.setProperty (name, value, nullptr);
+    }
+
+    for (auto child : tree)
+        keepFirstOfRepeatedProperties (child);
 }
 
 /** True when a tree property holds a value the parameter tree may store: a
@@ -211,6 +243,11 @@ void SelmoProcessor::applyStateXml (const juce::XmlElement& state)
     }
 
     auto tree = juce::ValueTree::fromXml (copy);
+    keepFirstOfRepeatedProperties (tree);
+    // What the steps above read and removed never reaches the tree, not even
+    // from a repeated attribute or one written as base64.
+    for (const auto* name : { kCategoryAttribute, kPresetAttribute, kVersionAttribute })
+        tree.removeProperty (name, nullptr);
     keepCurrentWhereUnusable (tree, *this);
     apvts.replaceState (tree);
 }

@@ -100,9 +100,24 @@ bool isValidUtf8 (const juce::String& text)
     return true;
 }
 
+bool hasInstructionAfterTheRoot (const juce::String& text)
+{
+    // The root's start tag is the first '<' that opens no declaration, comment
+    // or instruction. A comment before it that holds a '<' only makes the search
+    // start earlier, which refuses more, never less.
+    for (auto start = text.indexOfChar ('<'); start >= 0; start = text.indexOfChar (start + 1, '<'))
+    {
+        const auto next = text[start + 1];
+        if (next != '?' && next != '!')
+            return text.indexOf (start, "<?") >= 0;
+    }
+    return false;
+}
+
 std::unique_ptr<juce::XmlElement> parseStateText (const juce::String& text)
 {
-    if (! isValidUtf8 (text) || declaresDocumentType (text) || nestsDeeperThan (text, kMaxStateNesting))
+    if (! isValidUtf8 (text) || declaresDocumentType (text) || hasInstructionAfterTheRoot (text)
+        || nestsDeeperThan (text, kMaxStateNesting))
         return nullptr;
 
     juce::XmlDocument document (text);

@@ -21,8 +21,14 @@ inline constexpr size_t kCurveBytes = 2 * kCurvePoints * sizeof (float);
     text nested deeper than a real state could be, whose parsing could exhaust
     the calling thread's stack. Text that is not valid UTF-8 (a damaged host
     chunk or file) is refused too: the framework's reader would run past its end.
+    So is text with a processing instruction from the root element on: the
+    framework's reader never finishes an element in which text follows one.
     Returns nullptr for anything that does not parse. */
 std::unique_ptr<juce::XmlElement> parseStateText (const juce::String& text);
+
+/** True when a processing instruction ("<?") comes at or after the root
+    element's start tag; the XML declaration before it is fine. */
+bool hasInstructionAfterTheRoot (const juce::String& text);
 
 /** True when the bytes of the text are valid UTF-8. */
 bool isValidUtf8 (const juce::String& text);

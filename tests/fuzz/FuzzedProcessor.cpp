@@ -3,6 +3,23 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <tuple>
+#include <vector>
+
+namespace
+{
+/** What the host and the page see of the processor's state: each parameter's
+    value as the host reads it, whether a curve is drawn, and the preset name.
+    The curve's points travel in the saved bytes, which are compared as well:
+    formatting them as the page's text would cost more than the rest of the check. */
+auto visibleStateOf (SelmoProcessor& processor)
+{
+    std::vector<float> values;
+    for (auto* parameter : processor.getParameters())
+        values.push_back (parameter->getValue());
+    return std::make_tuple (values, processor.hasDrawnCurve(), processor.getCurrentPresetName());
+}
+} // namespace
 
 FuzzedProcessor::FuzzedProcessor()
 {
@@ -58,12 +75,21 @@ void FuzzedProcessor::requireParametersInRange()
     }
 }
 
+void FuzzedProcessor::requireStateRoundTrip()
+{
+    juce::MemoryBlock saved, savedAgain;
+    const auto before = visibleStateOf (processor);
+    processor.getStateInformation (saved);
+    processor.setStateInformation (saved.getData(), (int) saved.getSize());
+    require (visibleStateOf (processor) == before, "the saved state restores to other values, curve or name");
+    processor.getStateInformation (savedAgain);
+    require (saved == savedAgain, "the saved state does not restore to itself");
+}
+
 void FuzzedProcessor::requireSoundState()
 {
     requireParametersInRange();
-    // Not yet: a save and restore must give the same state, but the input in
-    // tests/fuzz/known-findings/ does not restore to the same parameter values.
-    // That check comes back with its fix.
+    requireStateRoundTrip();
     requireFiniteOutput();
 }
 

@@ -33,15 +33,22 @@ public:
         and as the engine reads it. */
     void requireParametersInRange();
 
-    /** The checks every state target makes after each input: parameters and
-        finite audio. */
+    /** Aborts the run unless the state the host saves restores to what was
+        there: the host sees the same values, the page the same curve and
+        preset name, and saved again the state is the same bytes. */
+    void requireStateRoundTrip();
+
+    /** The checks every state target makes after each input: parameters, the
+        saved state's round trip, and finite audio. */
     void requireSoundState();
 
     /** Aborts the run with the reason when the condition does not hold. */
     static void require (bool condition, const char* reason);
 
     static constexpr double kSampleRate = 48000.0; // Hz
-    static constexpr int kBlockSize = 64; // samples: small keeps each run quick
+    // Samples: two of the engine's control-rate steps. The reverbs' work grows
+    // with every sample and was a third of each input's time at 64.
+    static constexpr int kBlockSize = 32;
     // One block: the parameters themselves are checked after every input, so a
     // bad value no longer has to travel through the smoothers to be seen, and
     // the run stays fast enough to reach many inputs.

@@ -54,6 +54,12 @@ public:
         return block;
     }
 
+    /** The XML text of a host chunk: all but the magic, the length field and the final zero. */
+    static juce::String textOfChunk (const juce::MemoryBlock& block)
+    {
+        return juce::String::fromUTF8 (static_cast<const char*> (block.getData()) + 8, (int) block.getSize() - 9);
+    }
+
     static std::unique_ptr<juce::XmlElement> parse (const juce::String& text)
     {
         auto xml = juce::parseXML (text);

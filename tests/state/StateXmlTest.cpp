@@ -129,11 +129,13 @@ namespace
         state->setAttribute ("Category", "Bass");
         state->setAttribute ("selmoPreset", "Sub Anchor");
         state->setAttribute ("madeBy", "a later version");
+        state->setAttribute ("base64:Category", juce::MemoryBlock ("Bass", 4).toBase64Encoding()); // as binary
         processor->applyStateXml (*state);
 
         auto written = processor->stateToXml();
         EXPECT_EQ (written->getStringAttribute ("madeBy"), "a later version");
         EXPECT_FALSE (written->hasAttribute ("Category"));
+        EXPECT_FALSE (written->hasAttribute ("base64:Category"));
         EXPECT_FALSE (written->hasAttribute ("selmoPreset"));
         EXPECT_EQ (written->getStringAttribute ("selmoStateVersion"), "2");
         EXPECT_EQ (processor->getCurrentPresetName(), "Sub Anchor");
@@ -191,6 +193,54 @@ namespace
                            RepeatedParameter { R"(<PARAM id="mix" value="50"/><PARAM id="mix" value="1e39"/>)", 50.0f },
                            RepeatedParameter { R"(<PARAM id="mix" value="20"/><PARAM id="mix" value="60"/>)", 20.0f },
                            RepeatedParameter { R"(<PARAM id="mix" value="-inf"/>)", 30.0f }));
+
+    struct RepeatedAttribute
+    {
+        const char* name;
+        const char* rootAttributes; // besides the version
+        const char* children; // before a PARAM setting spin to 12
+        const char* id; // a parameter the state sets
+        float expected; // its value: the first of the repeated attributes counts
+    };
+
+    void PrintTo (const RepeatedAttribute& c, std::ostream* os) { *os << c.name; }
+
+    class RepeatedAttributes : public StateFixture, public ::testing::WithParamInterface<RepeatedAttribute>
+    {
+    };
+
+    // A state that repeats an attribute must apply one reading of it and save that
+    // same reading, so that the saved state restores to what is playing now.
+    TEST_P (RepeatedAttributes, TheFirstIsAppliedAndTheSavedStateRestoresToItself)
+    {
+        const auto& c = GetParam();
+        const auto chunk = chunkOfText (juce::String ("<SelmoState selmoStateVersion=\"2\" ") + c.rootAttributes + ">"
+                                        + c.children + "<PARAM id=\"spin\" value=\"12\"/></SelmoState>");
+        processor->setStateInformation (chunk.getData(), (int) chunk.getSize());
+        EXPECT_FLOAT_EQ (valueOf (c.id), c.expected);
+
+        const auto saved = chunkOf (*processor);
+        SelmoProcessor restored;
+        restored.setStateInformation (saved.getData(), (int) saved.getSize());
+
+        for (auto* parameter : processor->getParameters())
+        {
+            const auto id = dynamic_cast<juce::AudioProcessorParameterWithID*> (parameter)->paramID;
+            EXPECT_EQ (valueOf (id.toRawUTF8()), valueOf (restored, id.toRawUTF8())) << id;
+        }
+        EXPECT_EQ (textOfChunk (chunkOf (restored)), textOfChunk (saved));
+        EXPECT_FALSE (processor->stateToXml()->hasAttribute ("Category"));
+    }
+
+    INSTANTIATE_TEST_SUITE_P (
+        States, RepeatedAttributes,
+        ::testing::Values (RepeatedAttribute { "ValueWithTrailingText", "",
+                                               R"(<PARAM id="saveTime" value="700er" value="0"/>)", "saveTime",
+                                               700.0f },
+                           RepeatedAttribute { "Id", "", R"(<PARAM id="mix" id="spin" value="50"/>)", "spin", 12.0f },
+                           RepeatedAttribute { "Category", R"(Category="Bass" Category="Drums")", "", "spin", 12.0f },
+                           RepeatedAttribute { "PresetName", R"(selmoPreset="A" selmoPreset="B")", "", "spin", 12.0f }),
+        [] (const auto& test) { return std::string (test.param.name); });
 
     TEST_F (StateXml, EmptyPresetAttributeGivesAnEmptyName)
     {
@@ -409,6 +459,20 @@ namespace
         EXPECT_EQ (selmo::state::parseStateText ("<?xml version=\"1.0\"?>\n<!doctype x><SelmoState/>"), nullptr);
         EXPECT_EQ (selmo::state::parseStateText ("<SelmoState><!ENTITY x \"y\"></SelmoState>"), nullptr);
         EXPECT_EQ (selmo::state::parseStateText ("not xml"), nullptr);
+    }
+
+    TEST (StateText, ProcessingInstructionsAfterTheRootAreRefusedBeforeParsing)
+    {
+        // With text after it, an instruction inside an element keeps the
+        // framework's reader going round for ever; this one it would read.
+        EXPECT_EQ (selmo::state::parseStateText ("<SelmoState><?x?></SelmoState>"), nullptr);
+        EXPECT_NE (selmo::state::parseStateText ("<?xml version=\"1.0\"?> <?x?><SelmoState/>"), nullptr);
+
+        for (const char* text : { "<SelmoState><?x?>text</SelmoState>", "<SelmoState/><?x?>",
+                                  "<!-- before --><?xml version=\"1.0\"?><SelmoState><a><?x?>b</a></SelmoState>" })
+            EXPECT_TRUE (selmo::state::hasInstructionAfterTheRoot (text)) << text;
+        for (const char* text : { "<?xml version=\"1.0\"?><SelmoState/>", "<SelmoState a=\"?\">?</SelmoState>" })
+            EXPECT_FALSE (selmo::state::hasInstructionAfterTheRoot (text)) << text;
     }
 
     TEST (StateText, TextThatIsNotUtf8IsRefusedBeforeParsing)
