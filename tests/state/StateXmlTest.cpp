@@ -463,8 +463,9 @@ namespace
 
     TEST (StateText, ProcessingInstructionsAfterTheRootAreRefusedBeforeParsing)
     {
-        // With text after it, an instruction inside an element keeps the
-        // framework's reader going round for ever; this one it would read.
+        // A state has no use for an instruction inside its root, and with text
+        // after it one kept the unpatched framework's reader going round for
+        // ever; this one it would read.
         EXPECT_EQ (selmo::state::parseStateText ("<SelmoState><?x?></SelmoState>"), nullptr);
         EXPECT_NE (selmo::state::parseStateText ("<?xml version=\"1.0\"?> <?x?><SelmoState/>"), nullptr);
 
@@ -473,6 +474,19 @@ namespace
             EXPECT_TRUE (selmo::state::hasInstructionAfterTheRoot (text)) << text;
         for (const char* text : { "<?xml version=\"1.0\"?><SelmoState/>", "<SelmoState a=\"?\">?</SelmoState>" })
             EXPECT_FALSE (selmo::state::hasInstructionAfterTheRoot (text)) << text;
+    }
+
+    TEST (StateText, TheFrameworkReaderPassesOverAnInstructionBeforeText)
+    {
+        // Any XML from outside reaches this reader (presets, imports); before its
+        // fix it never returned from these.
+        const auto read = juce::XmlDocument::parse ("<a><?x?>b<?y z?> c</a>");
+        ASSERT_NE (read, nullptr);
+        EXPECT_EQ (read->getAllSubText(), "b c");
+
+        juce::XmlDocument unterminated ("<a> <?x b</a>");
+        EXPECT_EQ (unterminated.getDocumentElement(), nullptr);
+        EXPECT_TRUE (unterminated.getLastParseError().isNotEmpty());
     }
 
     TEST (StateText, TextThatIsNotUtf8IsRefusedBeforeParsing)
