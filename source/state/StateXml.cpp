@@ -104,12 +104,15 @@ bool hasInstructionAfterTheRoot (const juce::String& text)
 {
     // The root's start tag is the first '<' that opens no declaration, comment
     // or instruction. A comment before it that holds a '<' only makes the search
-    // start earlier, which refuses more, never less.
-    for (auto start = text.indexOfChar ('<'); start >= 0; start = text.indexOfChar (start + 1, '<'))
+    // start earlier, which refuses more, never less. The search runs over the
+    // bytes, in one pass: every character it looks for is ASCII, which UTF-8
+    // never uses inside another character, and the string's own indexing walks
+    // from the start each time (a long run of declarations made it quadratic).
+    const auto* raw = text.toRawUTF8();
+    for (const auto* start = std::strchr (raw, '<'); start != nullptr; start = std::strchr (start + 1, '<'))
     {
-        const auto next = text[start + 1];
-        if (next != '?' && next != '!')
-            return text.indexOf (start, "<?") >= 0;
+        if (start[1] != '?' && start[1] != '!')
+            return std::strstr (start, "<?") != nullptr;
     }
     return false;
 }
