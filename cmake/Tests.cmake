@@ -103,6 +103,8 @@ set_tests_properties (host.editorSession PROPERTIES
 
 # The set-up's choice among the JUCE source revisions the archive offers.
 add_test (NAME setup.juceVersion COMMAND bash "${CMAKE_SOURCE_DIR}/tests/scripts/setup-juce-version.sh")
+add_test (NAME setup.frameworkPatchesApplyOnce
+    COMMAND bash "${CMAKE_SOURCE_DIR}/tests/scripts/framework-patches-apply-once.sh" "${JUCE_SOURCE_DIR}")
 
 # The long randomized render: scripts/soak runs it for as long as asked; here
 # for about a minute.
