@@ -75,12 +75,18 @@ target_link_libraries (selmo_interface_tests PRIVATE OpenSSL::SSL)
 #===============================================================================
 # A host's view of the built plug-in: loads the VST3 bundle through the
 # framework's own VST3 hosting.
-file (GLOB SELMO_HOST_TEST_SOURCES CONFIGURE_DEPENDS "${CMAKE_SOURCE_DIR}/tests/host/*.cpp")
-add_executable (selmo_host_tests ${SELMO_HOST_TEST_SOURCES} "${CMAKE_SOURCE_DIR}/tests/TestMain.cpp")
-target_link_libraries (selmo_host_tests PRIVATE selmo_framework GTest::gtest)
-add_dependencies (selmo_host_tests SELMO_VST3)
-target_compile_definitions (selmo_host_tests PRIVATE
-    SELMO_VST3_PATH="$<GENEX_EVAL:$<TARGET_PROPERTY:SELMO_VST3,JUCE_PLUGIN_ARTEFACT_FILE>>")
+# Usage: selmo_add_host_program (NAME FOLDER): the tests in tests/FOLDER as a
+# program that loads the built VST3 bundle by its path.
+function (selmo_add_host_program name folder)
+    file (GLOB _sources CONFIGURE_DEPENDS "${CMAKE_SOURCE_DIR}/tests/${folder}/*.cpp")
+    add_executable (${name} ${_sources} "${CMAKE_SOURCE_DIR}/tests/TestMain.cpp")
+    target_link_libraries (${name} PRIVATE selmo_framework GTest::gtest)
+    add_dependencies (${name} SELMO_VST3)
+    target_compile_definitions (${name} PRIVATE
+        SELMO_VST3_PATH="$<GENEX_EVAL:$<TARGET_PROPERTY:SELMO_VST3,JUCE_PLUGIN_ARTEFACT_FILE>>")
+endfunction()
+
+selmo_add_host_program (selmo_host_tests host)
 gtest_discover_tests (selmo_host_tests
     DISCOVERY_TIMEOUT 60
     PROPERTIES ENVIRONMENT "${SELMO_TEST_ENVIRONMENT}")
@@ -89,12 +95,7 @@ gtest_discover_tests (selmo_host_tests
 # editor opened and closed many times; under a virtual display. Its waits are
 # bounded by their conditions; the limit leaves room for a loaded machine.
 find_program (SELMO_XVFB_RUN xvfb-run REQUIRED)
-file (GLOB SELMO_SESSION_TEST_SOURCES CONFIGURE_DEPENDS "${CMAKE_SOURCE_DIR}/tests/host/session/*.cpp")
-add_executable (selmo_editor_session_tests ${SELMO_SESSION_TEST_SOURCES} "${CMAKE_SOURCE_DIR}/tests/TestMain.cpp")
-target_link_libraries (selmo_editor_session_tests PRIVATE selmo_framework GTest::gtest)
-add_dependencies (selmo_editor_session_tests SELMO_VST3)
-target_compile_definitions (selmo_editor_session_tests PRIVATE
-    SELMO_VST3_PATH="$<GENEX_EVAL:$<TARGET_PROPERTY:SELMO_VST3,JUCE_PLUGIN_ARTEFACT_FILE>>")
+selmo_add_host_program (selmo_editor_session_tests host/session)
 add_test (NAME host.editorSession
     COMMAND "${SELMO_XVFB_RUN}" -a -s "-screen 0 1280x1024x24" "$<TARGET_FILE:selmo_editor_session_tests>")
 set_tests_properties (host.editorSession PROPERTIES
