@@ -302,6 +302,9 @@ namespace HWY_NAMESPACE
         const auto silenceFloor = hn::Set (d, 1e-12); // the damping filter's snap-to-zero threshold
         auto state = hn::Load (d, at (s.dampState));
         auto fedBack = hn::Load (d, at (s.lastOut)); // the damping state, once a sample has run
+        // Two samples a pass: the shelves' histories then trade registers instead of being
+        // copied from one to the other at every sample.
+#pragma GCC unroll 2
         for (int j = 0; j < count; ++j, column += stride)
         {
             const auto z = hn::Load (d, column);
