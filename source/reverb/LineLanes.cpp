@@ -812,17 +812,243 @@ namespace HWY_NAMESPACE
                 hwy::Prefetch (s.base + ahead[row][l]);
     }
 
+    // Once every delay and stage has run a whole run since its last update, they all fall
+    // due together, run after run: the usual state of a running reverb. A run's updates and
+    // what its audio keeps are then worked out in one pass over each register of lanes, the
+    // values staying in registers, instead of an update pass and a keeping pass that go
+    // through the state and a scratch of lookups in between. Each lane goes through the same
+    // operations as in UpdateModulations(), DelaysReadOlderSamples() and KeepRun(), and its
+    // counters end the run where CountSamples() would leave them.
+
+    /** True when every live lane's delay and stages are due at once, each exactly one run
+        after its last update. */
+    bool AllDueTogether (const LineLanes::State& s)
+    {
+        const hn::ScalableTag<int64_t> di;
+        const int step = static_cast<int> (hn::Lanes (di));
+        const int padded = (s.lanes + step - 1) / step * step;
+        const auto interval = hn::Set (di, kRun);
+        for (int v = 0; v < padded; v += step)
+        {
+            auto due = hn::Eq (hn::Load (di, s.delayCounter.data() + v), interval);
+            for (size_t k = 0; k < static_cast<size_t> (s.stages); ++k)
+                due = hn::And (due, hn::Eq (hn::Load (di, s.counter[k].data() + v), interval));
+            const auto live = hn::FirstN (di, static_cast<size_t> (s.lanes - v));
+            if (! hn::AllFalse (di, hn::AndNot (due, live)))
+                return false;
+        }
+        return true;
+    }
+
+    /** The phase one update on and its sine, as LookUpSine gives them. */
+    template <bool kStepFirst, class D, class DI>
+    HWY_INLINE hn::VFromD<D> NextPhase (D d, DI di, hn::VFromD<D> now, hn::VFromD<D> rate, hn::VFromD<D>& sine)
+    {
+        const auto step = hn::Mul (rate, hn::Set (d, 8.0));
+        const auto next = Wrapped (d, kStepFirst ? hn::Add (step, now) : hn::Add (now, step));
+        sine = Sine (d, di, next);
+        return next;
+    }
+
+    /** Stores value at at, in the live lanes only unless every lane is live. */
+    template <bool kAllLive, class D, class M, class V, typename T>
+    HWY_INLINE void StoreLive (D d, M live, V value, T* at)
+    {
+        if constexpr (kAllLive)
+            hn::Store (value, d, at);
+        else
+            hn::Store (hn::IfThenElse (live, value, hn::Load (d, at)), d, at);
+    }
+
+    /** Every live lane's delay update (all due); then whether its taps lie at least count
+        samples behind its write (DelaysReadOlderSamples). */
+    template <bool kAllLive>
+    bool UpdateDelaysInStep (LineLanes::State& s, int count)
+    {
+        const hn::ScalableTag<double> d;
+        const hn::RebindToSigned<decltype (d)> di;
+        const int step = static_cast<int> (hn::Lanes (d));
+        const int padded = (s.lanes + step - 1) / step * step;
+        const auto one = hn::Set (d, 1.0);
+        const auto run = hn::Set (di, count);
+        auto tooClose = hn::FirstN (di, 0);
+        for (int v = 0; v < padded; v += step)
+        {
+            const auto live = hn::FirstN (di, static_cast<size_t> (s.lanes - v));
+            const auto liveD = hn::RebindMask (d, live);
+            hn::VFromD<decltype (d)> sine;
+            const auto phase = NextPhase<false> (d, di, hn::Load (d, s.delayPhase.data() + v),
+                                                 hn::Load (d, s.delayRate.data() + v), sine);
+
+            const auto sizeI = hn::Load (di, s.delaySize.data() + v);
+            const auto size = hn::Load (d, s.delayLength.data() + v);
+            auto delay = hn::Add (hn::Mul (hn::Load (d, s.delayDepth.data() + v), sine),
+                                  hn::Load (d, s.delayNominal.data() + v));
+            delay = hn::IfThenElseZero (hn::Ge (delay, hn::Zero (d)), delay);
+            delay = hn::IfThenElse (hn::Ge (delay, hn::Sub (size, one)), hn::Sub (size, hn::Set (d, 2.0)), delay);
+            hn::VFromD<decltype (di)> whole;
+            hn::VFromD<decltype (d)> wholeAsDouble;
+            Truncated (d, di, delay, whole, wholeAsDouble);
+            const auto fraction = hn::Sub (delay, wholeAsDouble);
+
+            const auto write = hn::Load (di, s.delayWrite.data() + v);
+            const auto readA = Behind (di, write, whole, sizeI);
+            const auto readB = Behind (di, write, hn::Add (whole, hn::Set (di, 1)), sizeI);
+            StoreLive<kAllLive> (d, liveD, phase, s.delayPhase.data() + v);
+            StoreLive<kAllLive> (d, liveD, hn::Sub (one, fraction), s.delayGainA.data() + v);
+            StoreLive<kAllLive> (d, liveD, fraction, s.delayGainB.data() + v);
+            StoreLive<kAllLive> (di, live, readA, s.delayReadA.data() + v);
+            StoreLive<kAllLive> (di, live, readB, s.delayReadB.data() + v);
+            StoreLive<kAllLive> (di, live, hn::Set (di, kRun), s.delayCounter.data() + v); // 0, counted on by a run
+
+            const auto close = hn::Or (hn::Lt (Behind (di, write, readA, sizeI), run),
+                                       hn::Lt (Behind (di, write, readB, sizeI), run));
+            tooClose = hn::Or (tooClose, hn::And (close, live));
+        }
+        return hn::AllFalse (di, tooClose);
+    }
+
+    /** Every stage's update for every live lane (all due); with kKeep, what a whole run needs
+        of each stage is kept and its write position moves on by the run. */
+    template <bool kAllLive, bool kKeep>
+    void UpdateStagesInStep (LineLanes::State& s, LineLanes::Span::Run& kept)
+    {
+        const hn::ScalableTag<double> d;
+        const hn::RebindToSigned<decltype (d)> di;
+        const int step = static_cast<int> (hn::Lanes (d));
+        const int padded = (s.lanes + step - 1) / step * step;
+        const auto stages = static_cast<size_t> (s.stages);
+        const auto one = hn::Set (d, 1.0);
+        const auto run = hn::Set (di, kRun);
+        for (int v = 0; v < padded; v += step)
+        {
+            const auto live = hn::FirstN (di, static_cast<size_t> (s.lanes - v));
+            const auto liveD = hn::RebindMask (d, live);
+            for (size_t k = 0; k < stages; ++k)
+            {
+                hn::VFromD<decltype (d)> sine;
+                const auto phase =
+                    NextPhase<true> (d, di, hn::Load (d, &s.phase[k][static_cast<size_t> (v)]), hn::Load (d, &s.rate[k][static_cast<size_t> (v)]), sine);
+
+                const auto nominal = hn::Load (d, &s.nominal[k][static_cast<size_t> (v)]);
+                auto depth = hn::Load (d, &s.depth[k][static_cast<size_t> (v)]);
+                depth = hn::IfThenElse (hn::Ge (depth, nominal), hn::Sub (nominal, one), depth); // kept, as the stage does
+                const auto size = hn::Load (d, &s.ringLength[k][static_cast<size_t> (v)]);
+                auto delay = hn::Add (hn::Mul (depth, sine), nominal);
+                delay = hn::IfThenElse (hn::Le (delay, hn::Zero (d)), one, delay);
+                delay = hn::IfThenElse (hn::Lt (delay, size), delay, hn::Sub (size, one));
+                hn::VFromD<decltype (di)> whole;
+                hn::VFromD<decltype (d)> wholeAsDouble;
+                Truncated (d, di, delay, whole, wholeAsDouble);
+                const auto fraction = hn::Sub (delay, wholeAsDouble);
+                const auto gainA = hn::Sub (one, fraction);
+                const auto distanceB = hn::Add (whole, hn::Set (di, 1));
+
+                StoreLive<kAllLive> (d, liveD, phase, &s.phase[k][static_cast<size_t> (v)]);
+                StoreLive<kAllLive> (d, liveD, depth, &s.depth[k][static_cast<size_t> (v)]);
+                StoreLive<kAllLive> (d, liveD, gainA, &s.gainA[k][static_cast<size_t> (v)]);
+                StoreLive<kAllLive> (d, liveD, fraction, &s.gainB[k][static_cast<size_t> (v)]);
+                StoreLive<kAllLive> (di, live, whole, &s.distanceA[k][static_cast<size_t> (v)]);
+                StoreLive<kAllLive> (di, live, distanceB, &s.distanceB[k][static_cast<size_t> (v)]);
+                StoreLive<kAllLive> (di, live, hn::Set (di, kRun), &s.counter[k][static_cast<size_t> (v)]); // 0, counted on by a run
+                if constexpr (kKeep)
+                {
+                    // KeepRun's part for the stage; the padding lanes' kept values are never read.
+                    const auto sizeI = hn::Load (di, &s.ringSize[k][static_cast<size_t> (v)]);
+                    const auto write = hn::Load (di, &s.write[k][static_cast<size_t> (v)]);
+                    const auto tapA = Behind (di, write, whole, sizeI);
+                    const auto tapB = Behind (di, write, distanceB, sizeI);
+                    const auto furthest = hn::Max (write, hn::Max (tapA, tapB));
+                    const auto straight = hn::AndNot (hn::Lt (hn::Min (whole, distanceB), run),
+                                                      hn::Not (hn::Gt (hn::Add (furthest, run), sizeI)));
+                    hn::Store (tapA, di, &kept.tapA[k][static_cast<size_t> (v)]);
+                    hn::Store (tapB, di, &kept.tapB[k][static_cast<size_t> (v)]);
+                    hn::Store (write, di, &kept.write[k][static_cast<size_t> (v)]);
+                    hn::Store (hn::VecFromMask (di, straight), di, &kept.straight[k][static_cast<size_t> (v)]);
+                    hn::Store (gainA, d, &kept.gainA[k][static_cast<size_t> (v)]);
+                    hn::Store (fraction, d, &kept.gainB[k][static_cast<size_t> (v)]);
+                    hn::Store (MovedOn (di, live, write, sizeI, kRun), di, &s.write[k][static_cast<size_t> (v)]);
+                }
+            }
+        }
+    }
+
+    /** The delays' part of KeepRun for a whole run. */
+    void KeepDelaysInStep (LineLanes::State& s, LineLanes::Span::Run& kept)
+    {
+        const hn::ScalableTag<double> d;
+        const hn::RebindToSigned<decltype (d)> di;
+        const int step = static_cast<int> (hn::Lanes (d));
+        const int padded = (s.lanes + step - 1) / step * step;
+        for (int v = 0; v < padded; v += step)
+        {
+            const auto live = hn::FirstN (di, static_cast<size_t> (s.lanes - v));
+            const auto size = hn::Load (di, s.delaySize.data() + v);
+            const auto readA = hn::Load (di, s.delayReadA.data() + v);
+            const auto readB = hn::Load (di, s.delayReadB.data() + v);
+            hn::Store (readA, di, kept.delayReadA.data() + v);
+            hn::Store (readB, di, kept.delayReadB.data() + v);
+            hn::Store (hn::Load (d, s.delayGainA.data() + v), d, kept.delayGainA.data() + v);
+            hn::Store (hn::Load (d, s.delayGainB.data() + v), d, kept.delayGainB.data() + v);
+            hn::Store (MovedOn (di, live, hn::Load (di, s.delayWrite.data() + v), size, kRun), di,
+                       s.delayWrite.data() + v);
+            hn::Store (MovedOn (di, live, readA, size, kRun), di, s.delayReadA.data() + v);
+            hn::Store (MovedOn (di, live, readB, size, kRun), di, s.delayReadB.data() + v);
+        }
+    }
+
+    /** With everything due together (AllDueTogether()): the updates of a whole run from
+        sample start of the span and, when the delays read only samples older than the span's
+        runs so far and this one, what its audio needs, kept. False when the run must go by
+        itself (its updates are done all the same). Either way the counters end the run
+        counted on. */
+    template <bool kAllLive>
+    bool UpdateAndKeepInStep (LineLanes::State& s, LineLanes::Span::Run& kept, int start)
+    {
+        if (! UpdateDelaysInStep<kAllLive> (s, start + kRun))
+        {
+            UpdateStagesInStep<kAllLive, false> (s, kept);
+            return false;
+        }
+        kept.start = start;
+        kept.count = kRun;
+        KeepDelaysInStep (s, kept);
+        UpdateStagesInStep<kAllLive, true> (s, kept);
+        return true;
+    }
+
+    bool UpdateAndKeepInStep (LineLanes::State& s, LineLanes::Span::Run& kept, int start)
+    {
+        const int step = static_cast<int> (hn::Lanes (hn::ScalableTag<double>()));
+        return s.lanes % step == 0 ? UpdateAndKeepInStep<true> (s, kept, start)
+                                   : UpdateAndKeepInStep<false> (s, kept, start);
+    }
+
     /** n samples of every lane: modulation updates whenever due, audio in between; runs
         whose delay taps read only older samples go along time a span at a time. */
     void RunBlock (LineLanes::State& s, LineLanes::Span& span, const double* u, int n)
     {
+        bool inStep = AllDueTogether (s);
         for (int i = 0; i < n;)
         {
             // Plan the span: each run's updates, kept for the audio, and its positions moved on.
             std::copy (s.delayWrite.begin(), s.delayWrite.end(), span.delayWrite.begin());
             int runs = 0, planned = 0, alone = 0;
+            bool aloneCounted = false; // the run by itself has its samples counted already
             while (i + planned < n && runs < LineLanes::kSpanRuns)
             {
+                if (inStep && n - i - planned >= kRun)
+                {
+                    if (! UpdateAndKeepInStep (s, span.runs[static_cast<size_t> (runs)], planned))
+                    {
+                        alone = kRun;
+                        aloneCounted = true;
+                        break;
+                    }
+                    ++runs;
+                    planned += kRun;
+                    continue;
+                }
                 const int run = UpdateModulations (s, n - i - planned);
                 if (run > kRun || ! DelaysReadOlderSamples (s, planned + run))
                 {
@@ -831,6 +1057,7 @@ namespace HWY_NAMESPACE
                 }
                 KeepRun (s, span.runs[static_cast<size_t> (runs)], planned, run);
                 CountSamples (s, run);
+                inStep = AllDueTogether (s);
                 ++runs;
                 planned += run;
             }
@@ -841,7 +1068,11 @@ namespace HWY_NAMESPACE
             {
                 PrefetchAhead (s);
                 RunSegment (s, u, i, alone);
-                CountSamples (s, alone);
+                if (! aloneCounted)
+                {
+                    CountSamples (s, alone);
+                    inStep = AllDueTogether (s);
+                }
                 i += alone;
             }
         }
