@@ -597,6 +597,53 @@ namespace HWY_NAMESPACE
         }
     }
 
+    /** True when a stage's tap A (tap B is one further) lies at least a whole run behind its
+        write position: a run's reads then never meet its own writes, wherever the ring ends. */
+    HWY_INLINE bool RunsAheadOfItsWrites (int64_t size, int64_t write, int64_t tapA)
+    {
+        const int64_t behind = write >= tapA ? write - tapA : write - tapA + size;
+        return behind >= kRun;
+    }
+
+    /** Where kRun samples of a ring from position from on can be read: in the ring itself
+        when they lie before its end, else copied into scratch, up to the end and then on from
+        the start (a ring longer than a run ends at most once within it). */
+    HWY_INLINE const double* ReadAround (const double* ring, int64_t size, int64_t from, double* scratch)
+    {
+        if (from + kRun <= size)
+            return ring + from;
+        for (int j = 0; j < kRun; ++j, from = Next (from, size))
+            scratch[j] = ring[from];
+        return scratch;
+    }
+
+    /** A whole run of one stage whose positions cross the ring's end while its taps lie a run
+        or more behind its write (RunsAheadOfItsWrites()): the stage works on whole registers
+        with RunStageWrapped()'s operations, and only the stretch that crosses the end goes
+        through scratch, sample by sample. */
+    template <class D>
+    HWY_INLINE void RunStageAcrossEnd (D d, double* ring, int64_t size, int64_t write, int64_t a, int64_t b,
+                                       double gainA, double gainB, double g, double* row)
+    {
+        constexpr size_t kStep = hn::MaxLanes (D());
+        alignas (64) double scratchA[kRun], scratchB[kRun], written[kRun];
+        const double* tapsA = ReadAround (ring, size, a, scratchA);
+        const double* tapsB = ReadAround (ring, size, b, scratchB);
+        const bool writesStraight = write + kRun <= size;
+        double* out = writesStraight ? ring + write : written;
+        const auto ga = hn::Set (d, gainA), gb = hn::Set (d, gainB), allpass = hn::Set (d, g);
+        for (size_t m = 0; m < kRun; m += kStep)
+        {
+            const auto r = hn::Add (hn::Mul (hn::LoadU (d, tapsA + m), ga), hn::Mul (hn::LoadU (d, tapsB + m), gb));
+            const auto w = hn::Add (hn::Mul (allpass, r), hn::LoadU (d, row + m));
+            hn::StoreU (w, d, out + m);
+            hn::StoreU (hn::Sub (r, hn::Mul (w, allpass)), d, row + m);
+        }
+        if (! writesStraight)
+            for (int j = 0; j < kRun; ++j, write = Next (write, size))
+                ring[write] = written[j];
+    }
+
     /** Stages first .. first + kTogether - 1 of lane l over the span's runs in turn: row holds
         the first one's input and gets the last one's output. A run that each of them may take
         straight through its ring stays in registers from stage to stage; otherwise each stage
@@ -640,8 +687,12 @@ namespace HWY_NAMESPACE
                 const size_t k = first + t;
                 if (run.straight[k][l] == 0)
                 {
-                    RunStageWrapped (ring[t], size[t], run.write[k][l], run.tapA[k][l], run.tapB[k][l], run.gainA[k][l],
-                                     run.gainB[k][l], allpass[t], run.count, row0);
+                    if (run.count == kRun && RunsAheadOfItsWrites (size[t], run.write[k][l], run.tapA[k][l]))
+                        RunStageAcrossEnd (d, ring[t], size[t], run.write[k][l], run.tapA[k][l], run.tapB[k][l],
+                                           run.gainA[k][l], run.gainB[k][l], allpass[t], row0);
+                    else
+                        RunStageWrapped (ring[t], size[t], run.write[k][l], run.tapA[k][l], run.tapB[k][l],
+                                         run.gainA[k][l], run.gainB[k][l], allpass[t], run.count, row0);
                     continue;
                 }
                 for (size_t m = 0; m < kVectors; ++m)
