@@ -465,6 +465,16 @@ namespace HWY_NAMESPACE
         return hn::IfThenElse (live, next, now);
     }
 
+    /** MovedOn() with every lane live. */
+    template <class DI, class VI>
+    HWY_INLINE VI MovedOn (DI di, VI now, VI size, int count)
+    {
+        auto next = hn::Add (now, hn::Set (di, count));
+        for (auto past = hn::Not (hn::Lt (next, size)); ! hn::AllFalse (di, past); past = hn::Not (hn::Lt (next, size)))
+            next = hn::IfThenElse (past, hn::Sub (next, size), next); // more than once for a ring shorter than count
+        return next;
+    }
+
     /** Keeps what the audio of a run from sample start of the span (count samples) needs:
         the delays' taps and gains, and every stage's taps, write position, gains and whether
         it may go straight through its ring with whole registers (whole runs only). Then moves
@@ -868,8 +878,9 @@ namespace HWY_NAMESPACE
     // what its audio keeps are then worked out in one pass over each register of lanes, the
     // values staying in registers, instead of an update pass and a keeping pass that go
     // through the state and a scratch of lookups in between. Each lane goes through the same
-    // operations as in UpdateModulations(), DelaysReadOlderSamples() and KeepRun(), and its
-    // counters end the run where CountSamples() would leave them.
+    // operations as in UpdateModulations(), DelaysReadOlderSamples() and KeepRun(). Every
+    // live counter stands at a whole run when such a run begins, and an update (to 0) and
+    // the run's samples (kRun) leave it there again, so the counters are not touched.
 
     /** True when every live lane's delay and stages are due at once, each exactly one run
         after its last update. */
@@ -911,19 +922,19 @@ namespace HWY_NAMESPACE
             hn::Store (hn::IfThenElse (live, value, hn::Load (d, at)), d, at);
     }
 
-    /** Every live lane's delay update (all due); then whether its taps lie at least count
-        samples behind its write (DelaysReadOlderSamples). */
+    /** Every live lane's delay update (all due), for the registers of lanes from lane from to
+        lane to; then whether their taps lie at least count samples behind their write
+        (DelaysReadOlderSamples). kAllLive: every lane there is live. */
     template <bool kAllLive>
-    bool UpdateDelaysInStep (LineLanes::State& s, int count)
+    bool UpdateDelaysInStep (LineLanes::State& s, int count, int from, int to)
     {
         const hn::ScalableTag<double> d;
         const hn::RebindToSigned<decltype (d)> di;
         const int step = static_cast<int> (hn::Lanes (d));
-        const int padded = (s.lanes + step - 1) / step * step;
         const auto one = hn::Set (d, 1.0);
         const auto run = hn::Set (di, count);
         auto tooClose = hn::FirstN (di, 0);
-        for (int v = 0; v < padded; v += step)
+        for (int v = from; v < to; v += step)
         {
             const auto live = hn::FirstN (di, static_cast<size_t> (s.lanes - v));
             const auto liveD = hn::RebindMask (d, live);
@@ -950,7 +961,6 @@ namespace HWY_NAMESPACE
             StoreLive<kAllLive> (d, liveD, fraction, s.delayGainB.data() + v);
             StoreLive<kAllLive> (di, live, readA, s.delayReadA.data() + v);
             StoreLive<kAllLive> (di, live, readB, s.delayReadB.data() + v);
-            StoreLive<kAllLive> (di, live, hn::Set (di, kRun), s.delayCounter.data() + v); // 0, counted on by a run
 
             const auto close = hn::Or (hn::Lt (Behind (di, write, readA, sizeI), run),
                                        hn::Lt (Behind (di, write, readB, sizeI), run));
@@ -959,28 +969,40 @@ namespace HWY_NAMESPACE
         return hn::AllFalse (di, tooClose);
     }
 
-    /** Every stage's update for every live lane (all due); with kKeep, what a whole run needs
-        of each stage is kept and its write position moves on by the run. */
+    /** Every stage's update (all due) for the registers of lanes from lane from to lane to;
+        with kKeep, what a whole run needs of each stage is kept and its write position moves
+        on by the run. kAllLive: every lane there is live. */
     template <bool kAllLive, bool kKeep>
-    void UpdateStagesInStep (LineLanes::State& s, LineLanes::Span::Run& kept)
+    void UpdateStagesInStep (LineLanes::State& s, LineLanes::Span::Run& kept, int from, int to)
     {
         const hn::ScalableTag<double> d;
         const hn::RebindToSigned<decltype (d)> di;
         const int step = static_cast<int> (hn::Lanes (d));
-        const int padded = (s.lanes + step - 1) / step * step;
         const auto stages = static_cast<size_t> (s.stages);
         const auto one = hn::Set (d, 1.0);
         const auto run = hn::Set (di, kRun);
-        for (int v = 0; v < padded; v += step)
+        // The sines first, all of them: each table lookup waits on its own loads, and they
+        // overlap when nothing else sits between them.
+        alignas (64) double sines[LineLanes::kStages][LineLanes::kMaxLanes];
+        for (int v = from; v < to; v += step)
+        {
+            const auto liveD = hn::RebindMask (d, hn::FirstN (di, static_cast<size_t> (s.lanes - v)));
+            for (size_t k = 0; k < stages; ++k)
+            {
+                double* phase = &s.phase[k][static_cast<size_t> (v)];
+                hn::VFromD<decltype (d)> sine;
+                const auto next = NextPhase<true> (d, di, hn::Load (d, phase), hn::Load (d, &s.rate[k][static_cast<size_t> (v)]), sine);
+                StoreLive<kAllLive> (d, liveD, next, phase);
+                hn::Store (sine, d, &sines[k][static_cast<size_t> (v)]);
+            }
+        }
+        for (int v = from; v < to; v += step)
         {
             const auto live = hn::FirstN (di, static_cast<size_t> (s.lanes - v));
             const auto liveD = hn::RebindMask (d, live);
             for (size_t k = 0; k < stages; ++k)
             {
-                hn::VFromD<decltype (d)> sine;
-                const auto phase =
-                    NextPhase<true> (d, di, hn::Load (d, &s.phase[k][static_cast<size_t> (v)]), hn::Load (d, &s.rate[k][static_cast<size_t> (v)]), sine);
-
+                const auto sine = hn::Load (d, &sines[k][static_cast<size_t> (v)]);
                 const auto nominal = hn::Load (d, &s.nominal[k][static_cast<size_t> (v)]);
                 auto depth = hn::Load (d, &s.depth[k][static_cast<size_t> (v)]);
                 depth = hn::IfThenElse (hn::Ge (depth, nominal), hn::Sub (nominal, one), depth); // kept, as the stage does
@@ -995,13 +1017,11 @@ namespace HWY_NAMESPACE
                 const auto gainA = hn::Sub (one, fraction);
                 const auto distanceB = hn::Add (whole, hn::Set (di, 1));
 
-                StoreLive<kAllLive> (d, liveD, phase, &s.phase[k][static_cast<size_t> (v)]);
                 StoreLive<kAllLive> (d, liveD, depth, &s.depth[k][static_cast<size_t> (v)]);
                 StoreLive<kAllLive> (d, liveD, gainA, &s.gainA[k][static_cast<size_t> (v)]);
                 StoreLive<kAllLive> (d, liveD, fraction, &s.gainB[k][static_cast<size_t> (v)]);
                 StoreLive<kAllLive> (di, live, whole, &s.distanceA[k][static_cast<size_t> (v)]);
                 StoreLive<kAllLive> (di, live, distanceB, &s.distanceB[k][static_cast<size_t> (v)]);
-                StoreLive<kAllLive> (di, live, hn::Set (di, kRun), &s.counter[k][static_cast<size_t> (v)]); // 0, counted on by a run
                 if constexpr (kKeep)
                 {
                     // KeepRun's part for the stage; the padding lanes' kept values are never read.
@@ -1010,7 +1030,8 @@ namespace HWY_NAMESPACE
                     const auto tapA = Behind (di, write, whole, sizeI);
                     const auto tapB = Behind (di, write, distanceB, sizeI);
                     const auto furthest = hn::Max (write, hn::Max (tapA, tapB));
-                    const auto straight = hn::AndNot (hn::Lt (hn::Min (whole, distanceB), run),
+                    // Tap A is the nearer one: distance B is always one more.
+                    const auto straight = hn::AndNot (hn::Lt (whole, run),
                                                       hn::Not (hn::Gt (hn::Add (furthest, run), sizeI)));
                     hn::Store (tapA, di, &kept.tapA[k][static_cast<size_t> (v)]);
                     hn::Store (tapB, di, &kept.tapB[k][static_cast<size_t> (v)]);
@@ -1018,7 +1039,8 @@ namespace HWY_NAMESPACE
                     hn::Store (hn::VecFromMask (di, straight), di, &kept.straight[k][static_cast<size_t> (v)]);
                     hn::Store (gainA, d, &kept.gainA[k][static_cast<size_t> (v)]);
                     hn::Store (fraction, d, &kept.gainB[k][static_cast<size_t> (v)]);
-                    hn::Store (MovedOn (di, live, write, sizeI, kRun), di, &s.write[k][static_cast<size_t> (v)]);
+                    hn::Store (kAllLive ? MovedOn (di, write, sizeI, kRun) : MovedOn (di, live, write, sizeI, kRun), di,
+                               &s.write[k][static_cast<size_t> (v)]);
                 }
             }
         }
@@ -1053,26 +1075,25 @@ namespace HWY_NAMESPACE
         runs so far and this one, what its audio needs, kept. False when the run must go by
         itself (its updates are done all the same). Either way the counters end the run
         counted on. */
-    template <bool kAllLive>
     bool UpdateAndKeepInStep (LineLanes::State& s, LineLanes::Span::Run& kept, int start)
     {
-        if (! UpdateDelaysInStep<kAllLive> (s, start + kRun))
+        // The registers of live lanes only, then the one that holds padding lanes too.
+        const int step = static_cast<int> (hn::Lanes (hn::ScalableTag<double>()));
+        const int live = s.lanes / step * step;
+        const int padded = (s.lanes + step - 1) / step * step;
+        const bool older = UpdateDelaysInStep<true> (s, start + kRun, 0, live);
+        if (! (UpdateDelaysInStep<false> (s, start + kRun, live, padded) && older))
         {
-            UpdateStagesInStep<kAllLive, false> (s, kept);
+            UpdateStagesInStep<true, false> (s, kept, 0, live);
+            UpdateStagesInStep<false, false> (s, kept, live, padded);
             return false;
         }
         kept.start = start;
         kept.count = kRun;
         KeepDelaysInStep (s, kept);
-        UpdateStagesInStep<kAllLive, true> (s, kept);
+        UpdateStagesInStep<true, true> (s, kept, 0, live);
+        UpdateStagesInStep<false, true> (s, kept, live, padded);
         return true;
-    }
-
-    bool UpdateAndKeepInStep (LineLanes::State& s, LineLanes::Span::Run& kept, int start)
-    {
-        const int step = static_cast<int> (hn::Lanes (hn::ScalableTag<double>()));
-        return s.lanes % step == 0 ? UpdateAndKeepInStep<true> (s, kept, start)
-                                   : UpdateAndKeepInStep<false> (s, kept, start);
     }
 
     /** n samples of every lane: modulation updates whenever due, audio in between; runs
