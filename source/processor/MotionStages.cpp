@@ -225,11 +225,16 @@ bool SelmoProcessor::runMotionPass (const juce::AudioBuffer<float>& buffer, cons
     // the block's buffers could alias the state of the clock, the envelope, the pan and the
     // filter, which then could not stay in registers from one sample to the next.
     float wetRunL[kMotionChunk], wetRunR[kMotionChunk], levels[kMotionChunk], positions[kMotionChunk];
-    float velocities[kMotionChunk];
+    float velocities[kMotionChunk], dryRunL[kMotionChunk], dryRunR[kMotionChunk];
     for (int start = 0; start < numSamples; start += kMotionChunk)
     {
         const int count = std::min (kMotionChunk, numSamples - start);
         std::copy_n (tickVelocityBuffer.data() + start, count, velocities);
+        // The input is read from local copies too: a float read from the host's buffer could
+        // be one of the stages' float members, which then would go back to memory at every
+        // sample instead of staying in registers.
+        std::copy_n (inL + start, count, dryRunL);
+        std::copy_n (inR + start, count, dryRunR);
 
         // One sample; only a control tick (`tick`) evaluates the flight and sets the pan and cutoff.
         // `held`: a Move-mode sample away from any loop dip while the envelope rests open, whose
@@ -243,8 +248,8 @@ bool SelmoProcessor::runMotionPass (const juce::AudioBuffer<float>& buffer, cons
             const float level = held ? motionEnvelope.getLevel() : motionEnvelope.step();
             levels[j] = level;
 
-            float l = inL[start + j];
-            float r = inR[start + j];
+            float l = dryRunL[j];
+            float r = dryRunR[j];
             if (! held && motionEnvelope.isIdle())
             {
                 positions[j] = -1.0f;
