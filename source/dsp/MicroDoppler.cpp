@@ -1,5 +1,6 @@
 #include "MicroDoppler.h"
 #include "ControlRate.h"
+#include "reverb/WideVectorClones.h"
 
 #include <algorithm>
 #include <cmath>
@@ -74,7 +75,7 @@ void MicroDoppler::process (const float* inLeft, const float* inRight, float* ou
     }
 }
 
-bool MicroDoppler::processRun (const float* inLeft, const float* inRight, float* outLeft, float* outRight,
+SELMO_WIDE_VECTOR_CLONES bool MicroDoppler::processRun (const float* inLeft, const float* inRight, float* outLeft, float* outRight,
                                int count) noexcept
 {
     // The head glides sample by sample; everything after it runs over the whole run at once.
