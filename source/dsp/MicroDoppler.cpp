@@ -75,8 +75,8 @@ void MicroDoppler::process (const float* inLeft, const float* inRight, float* ou
     }
 }
 
-SELMO_WIDE_VECTOR_CLONES bool MicroDoppler::processRun (const float* inLeft, const float* inRight, float* outLeft, float* outRight,
-                               int count) noexcept
+SELMO_WIDE_VECTOR_CLONES bool MicroDoppler::processRun (const float* inLeft, const float* inRight, float* outLeft,
+                                                        float* outRight, int count) noexcept
 {
     // The head glides sample by sample; everything after it runs over the whole run at once.
     const Head h = head();

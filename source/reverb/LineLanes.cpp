@@ -962,8 +962,8 @@ namespace HWY_NAMESPACE
             StoreLive<kAllLive> (di, live, readA, s.delayReadA.data() + v);
             StoreLive<kAllLive> (di, live, readB, s.delayReadB.data() + v);
 
-            const auto close = hn::Or (hn::Lt (Behind (di, write, readA, sizeI), run),
-                                       hn::Lt (Behind (di, write, readB, sizeI), run));
+            const auto close =
+                hn::Or (hn::Lt (Behind (di, write, readA, sizeI), run), hn::Lt (Behind (di, write, readB, sizeI), run));
             tooClose = hn::Or (tooClose, hn::And (close, live));
         }
         return hn::AllFalse (di, tooClose);
@@ -991,7 +991,8 @@ namespace HWY_NAMESPACE
             {
                 double* phase = &s.phase[k][static_cast<size_t> (v)];
                 hn::VFromD<decltype (d)> sine;
-                const auto next = NextPhase<true> (d, di, hn::Load (d, phase), hn::Load (d, &s.rate[k][static_cast<size_t> (v)]), sine);
+                const auto next = NextPhase<true> (d, di, hn::Load (d, phase),
+                                                   hn::Load (d, &s.rate[k][static_cast<size_t> (v)]), sine);
                 StoreLive<kAllLive> (d, liveD, next, phase);
                 hn::Store (sine, d, &sines[k][static_cast<size_t> (v)]);
             }
@@ -1005,7 +1006,8 @@ namespace HWY_NAMESPACE
                 const auto sine = hn::Load (d, &sines[k][static_cast<size_t> (v)]);
                 const auto nominal = hn::Load (d, &s.nominal[k][static_cast<size_t> (v)]);
                 auto depth = hn::Load (d, &s.depth[k][static_cast<size_t> (v)]);
-                depth = hn::IfThenElse (hn::Ge (depth, nominal), hn::Sub (nominal, one), depth); // kept, as the stage does
+                depth =
+                    hn::IfThenElse (hn::Ge (depth, nominal), hn::Sub (nominal, one), depth); // kept, as the stage does
                 const auto size = hn::Load (d, &s.ringLength[k][static_cast<size_t> (v)]);
                 auto delay = hn::Add (hn::Mul (depth, sine), nominal);
                 delay = hn::IfThenElse (hn::Le (delay, hn::Zero (d)), one, delay);
@@ -1031,8 +1033,8 @@ namespace HWY_NAMESPACE
                     const auto tapB = Behind (di, write, distanceB, sizeI);
                     const auto furthest = hn::Max (write, hn::Max (tapA, tapB));
                     // Tap A is the nearer one: distance B is always one more.
-                    const auto straight = hn::AndNot (hn::Lt (whole, run),
-                                                      hn::Not (hn::Gt (hn::Add (furthest, run), sizeI)));
+                    const auto straight =
+                        hn::AndNot (hn::Lt (whole, run), hn::Not (hn::Gt (hn::Add (furthest, run), sizeI)));
                     hn::Store (tapA, di, &kept.tapA[k][static_cast<size_t> (v)]);
                     hn::Store (tapB, di, &kept.tapB[k][static_cast<size_t> (v)]);
                     hn::Store (write, di, &kept.write[k][static_cast<size_t> (v)]);
