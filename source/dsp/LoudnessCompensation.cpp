@@ -38,19 +38,6 @@ namespace
             power[j] = std::min (framePower (left[j], right[j]), kMaxPower);
     }
 
-    /** The gain each pair of smoothed powers asks for: their square-rooted ratio within the
-        limits, or 1 while either is silent. Apart from the smoothing, so that the square roots
-        and divisions of a run overlap instead of waiting on each other's sample. */
-    void targetGains (const double* inputPower, const double* outputPower, double* target, int count) noexcept
-    {
-        for (int j = 0; j < count; ++j)
-        {
-            const double in = inputPower[j], out = outputPower[j];
-            target[j] =
-                in > kSilentPower && out > kSilentPower ? std::clamp (std::sqrt (in / out), kMinGain, kMaxGain) : 1.0;
-        }
-    }
-
     SELMO_WIDE_VECTOR_CLONES void scaleByGains (float* left, float* right, const double* gains, int count) noexcept
     {
         for (int j = 0; j < count; ++j)
@@ -82,32 +69,29 @@ void LoudnessCompensation::measureInputPower (const float* left, const float* ri
 
 void LoudnessCompensation::apply (float* left, float* right, const float* inputPower, int numSamples) noexcept
 {
-    // The output powers over a run first, the target gains from the smoothed powers in
-    // between and the gains applied over it last, side by side; only the smoothing goes
-    // sample by sample.
+    // The output powers over a run first and the gains applied over it last, side by side;
+    // only the smoothing between them goes sample by sample.
     double gain = loudnessGain;
     for (int start = 0; start < numSamples; start += kRun)
     {
         const int count = std::min (kRun, numSamples - start);
         float* const runLeft = left + start;
         float* const runRight = right + start;
-        double outputPower[kRun], smoothedIn[kRun], smoothedOut[kRun], targets[kRun], gains[kRun];
+        double outputPower[kRun], gains[kRun];
         cappedOutputPowers (runLeft, runRight, outputPower, count);
 
-        double in = smoothedInputPower, out = smoothedOutputPower;
         for (int j = 0; j < count; ++j)
         {
-            in += powerSmoothing * ((double) inputPower[start + j] - in);
-            out += powerSmoothing * (outputPower[j] - out);
-            smoothedIn[j] = in;
-            smoothedOut[j] = out;
-        }
-        smoothedInputPower = in;
-        smoothedOutputPower = out;
+            smoothedInputPower += powerSmoothing * ((double) inputPower[start + j] - smoothedInputPower);
+            smoothedOutputPower += powerSmoothing * (outputPower[j] - smoothedOutputPower);
 
-        targetGains (smoothedIn, smoothedOut, targets, count);
-        for (int j = 0; j < count; ++j)
-            gains[j] = gain += gainSmoothing * (targets[j] - gain);
+            double target = 1.0;
+            if (smoothedInputPower > kSilentPower && smoothedOutputPower > kSilentPower)
+                target = std::clamp (std::sqrt (smoothedInputPower / smoothedOutputPower), kMinGain, kMaxGain);
+
+            gain += gainSmoothing * (target - gain);
+            gains[j] = gain;
+        }
 
         scaleByGains (runLeft, runRight, gains, count);
     }
