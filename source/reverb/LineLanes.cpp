@@ -1075,8 +1075,8 @@ namespace HWY_NAMESPACE
     /** With everything due together (AllDueTogether()): the updates of a whole run from
         sample start of the span and, when the delays read only samples older than the span's
         runs so far and this one, what its audio needs, kept. False when the run must go by
-        itself (its updates are done all the same). Either way the counters end the run
-        counted on. */
+        itself (its updates are done all the same). Either way the counters stay where the
+        run leaves them. */
     bool UpdateAndKeepInStep (LineLanes::State& s, LineLanes::Span::Run& kept, int start)
     {
         // The registers of live lanes only, then the one that holds padding lanes too.
@@ -1108,7 +1108,7 @@ namespace HWY_NAMESPACE
             // Plan the span: each run's updates, kept for the audio, and its positions moved on.
             std::copy (s.delayWrite.begin(), s.delayWrite.end(), span.delayWrite.begin());
             int runs = 0, planned = 0, alone = 0;
-            bool aloneCounted = false; // the run by itself has its samples counted already
+            bool aloneInStep = false; // the run by itself leaves its counters where they stand
             while (i + planned < n && runs < LineLanes::kSpanRuns)
             {
                 if (inStep && n - i - planned >= kRun)
@@ -1116,7 +1116,7 @@ namespace HWY_NAMESPACE
                     if (! UpdateAndKeepInStep (s, span.runs[static_cast<size_t> (runs)], planned))
                     {
                         alone = kRun;
-                        aloneCounted = true;
+                        aloneInStep = true;
                         break;
                     }
                     ++runs;
@@ -1142,7 +1142,7 @@ namespace HWY_NAMESPACE
             {
                 PrefetchAhead (s);
                 RunSegment (s, u, i, alone);
-                if (! aloneCounted)
+                if (! aloneInStep)
                 {
                     CountSamples (s, alone);
                     inStep = AllDueTogether (s);
