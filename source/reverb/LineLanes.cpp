@@ -886,6 +886,9 @@ namespace HWY_NAMESPACE
         after its last update. */
     bool AllDueTogether (const LineLanes::State& s)
     {
+        // Out of step (after a new line layout within a run, say) the first lane tells at once.
+        if (s.lanes < 1 || s.delayCounter[0] != kRun || (s.stages > 0 && s.counter[0][0] != kRun))
+            return false;
         const hn::ScalableTag<int64_t> di;
         const int step = static_cast<int> (hn::Lanes (di));
         const int padded = (s.lanes + step - 1) / step * step;
