@@ -9,6 +9,8 @@
 #include <juce_events/juce_events.h>
 
 #include <chrono>
+#include <functional>
+#include <string>
 
 namespace
 {
@@ -33,10 +35,10 @@ struct Side
     }
 };
 
-/** SELMO with the Phantom keeper in Epic Hall, saving every flight (Save 100 %), against
-    Dragonfly Hall at its defaults; counters: each side's share of a core, SELMO's cost over
-    the peer's, and each side's slowest block as a share of its budget. */
-void BM_SideBySideDragonflyHall (benchmark::State& state)
+/** SELMO under the given settings against Dragonfly Hall at its defaults; counters: each
+    side's share of a core, SELMO's cost over the peer's, and each side's slowest block as a
+    share of its budget. */
+void runSideBySide (benchmark::State& state, const char* label, const std::function<void (SelmoProcessor&)>& configure)
 {
     juce::ScopedJuceInitialiser_GUI juceRuntime;
     juce::String error;
@@ -46,10 +48,10 @@ void BM_SideBySideDragonflyHall (benchmark::State& state)
         state.SkipWithError (("Dragonfly Hall not loaded (install dragonfly-reverb-lv2): " + error).toRawUTF8());
         return;
     }
-    state.SetLabel ("Phantom Epic Hall, Save 100 % vs " + peer->getName().toStdString());
+    state.SetLabel (std::string (label) + " vs " + peer->getName().toStdString());
 
     SelmoProcessor selmo;
-    savingKeeper (kPhantom, kEpicHall, 100.0f) (selmo);
+    configure (selmo);
     selmo.prepareToPlay (kRate, kBlock);
 
     const auto loop = drumLoop ((int) kRate);
@@ -81,6 +83,19 @@ void BM_SideBySideDragonflyHall (benchmark::State& state)
     state.counters["peer_worst_block_pct"] = percentOfRealTime (peerSide.worst, kBlock);
     peer->releaseResources();
 }
+
+/** The Phantom keeper in Epic Hall, saving every flight (Save 100 %). */
+void BM_SideBySideDragonflyHall (benchmark::State& state)
+{
+    runSideBySide (state, "Phantom Epic Hall, Save 100 %", savingKeeper (kPhantom, kEpicHall, 100.0f));
+}
+
+/** The default preset, which brings no reverb. */
+void BM_SideBySideDragonflyHallKickOff (benchmark::State& state)
+{
+    runSideBySide (state, "Kick-Off", [] (SelmoProcessor& p) { loadKickOff (p); });
+}
 } // namespace
 
 BENCHMARK (BM_SideBySideDragonflyHall)->Iterations (2000)->Unit (benchmark::kMillisecond);
+BENCHMARK (BM_SideBySideDragonflyHallKickOff)->Iterations (2000)->Unit (benchmark::kMillisecond);
