@@ -61,6 +61,9 @@ endif()
 #===============================================================================
 selmo_sources_of (SELMO_ENGINE_SOURCES state processor)
 add_library (selmo_engine STATIC ${SELMO_ENGINE_SOURCES})
+# The state's files eight to a unit (see selmo_interface below); the processor's
+# files carry options of their own, which keep each of them out of a unit.
+set_target_properties (selmo_engine PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 8)
 if (CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
     file (GLOB _selmo_processor_sources CONFIGURE_DEPENDS "${CMAKE_SOURCE_DIR}/source/processor/*.cpp")
     set_source_files_properties (${_selmo_processor_sources} PROPERTIES COMPILE_OPTIONS "${SELMO_ENGINE_CODE_OPTIONS}")
@@ -91,6 +94,11 @@ else()
 endif()
 
 add_library (selmo_interface STATIC ${SELMO_INTERFACE_SOURCES})
+# Eight files to a unit, as the test programs are built (cmake/Tests.cmake):
+# the framework's headers are most of each file's compile time. The signal
+# code (selmo_dsp, the processor's files) is built file by file, so that its
+# compiled form does not depend on which files share a unit.
+set_target_properties (selmo_interface PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 8)
 target_link_libraries (selmo_interface
     PUBLIC
         selmo_engine

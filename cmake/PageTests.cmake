@@ -16,6 +16,7 @@ foreach (_file IN LISTS SELMO_PAGE_TEST_FILES)
         WORKING_DIRECTORY "${CMAKE_SOURCE_DIR}")
     set_tests_properties (page.${_name} PROPERTIES
         TIMEOUT 1200
+        COST 200
         ENVIRONMENT
             "SELMO_WEB_RESOURCES=${SELMO_WEB_RESOURCES_DIR};SELMO_CHROMIUM=${SELMO_CHROMIUM};SELMO_PARAMETER_TABLE=${SELMO_PARAMETER_TABLE}")
 endforeach()
@@ -38,6 +39,7 @@ add_test (NAME editor.webview
 # loaded two-core machine the whole program needs up to about 15 minutes.
 set_tests_properties (editor.webview PROPERTIES
     TIMEOUT 1800
+    COST 200
     ENVIRONMENT "${SELMO_TEST_ENVIRONMENT}")
 
 # The resource tests compare what is embedded with the gathered files.

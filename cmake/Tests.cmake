@@ -11,6 +11,11 @@ include (GoogleTest)
 # The web view tests (cmake/PageTests.cmake), the host-level tests, the soak and
 # the fuzz targets are programs of their own.
 
+# The long tests (the page files, the web view, the host session, the soak, the
+# Windows headers) carry a COST: a fresh clone has no record of test times, so
+# CTest would start tests in the order they are declared and leave the long
+# ones running alone at the end; by cost it starts them first.
+
 set (SELMO_TEST_ENVIRONMENT
     "HOME=${CMAKE_BINARY_DIR}/test-home;XDG_CONFIG_HOME=${CMAKE_BINARY_DIR}/test-home/.config")
 
@@ -34,6 +39,16 @@ endfunction()
 
 function (selmo_add_test_program name)
     add_executable (${name} ${ARGN})
+    # The test files are compiled eight to a unit: most of each file's compile time is
+    # the framework's headers, which a unit then reads once. Names at file scope
+    # must therefore differ between test files of one program, anonymous namespace
+    # or not. GCC warns about a test class deriving from a fixture in an anonymous
+    # namespace once the file is included into a unit; in a test program that is
+    # harmless.
+    set_target_properties (${name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 8)
+    if (CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+        target_compile_options (${name} PRIVATE -Wno-subobject-linkage)
+    endif()
     target_include_directories (${name} PRIVATE "${CMAKE_SOURCE_DIR}/tests")
     target_compile_definitions (${name} PRIVATE
         SELMO_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
@@ -100,6 +115,7 @@ add_test (NAME host.editorSession
     COMMAND "${SELMO_XVFB_RUN}" -a -s "-screen 0 1280x1024x24" "$<TARGET_FILE:selmo_editor_session_tests>")
 set_tests_properties (host.editorSession PROPERTIES
     TIMEOUT 1800
+    COST 150
     ENVIRONMENT "${SELMO_TEST_ENVIRONMENT}")
 
 # The set-up's choice among the JUCE source revisions the archive offers.
@@ -114,4 +130,4 @@ add_executable (selmo_soak ${SELMO_SOAK_SOURCES})
 target_link_libraries (selmo_soak PRIVATE selmo_engine)
 target_include_directories (selmo_soak PRIVATE "${CMAKE_SOURCE_DIR}/tests")
 add_test (NAME soak.minute COMMAND selmo_soak 60)
-set_tests_properties (soak.minute PROPERTIES TIMEOUT 600)
+set_tests_properties (soak.minute PROPERTIES TIMEOUT 600 COST 60)

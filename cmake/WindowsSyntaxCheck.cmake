@@ -63,7 +63,7 @@ configure_file ("${CMAKE_SOURCE_DIR}/tests/windows/WindowsCheckHeaders.h" "${_se
 
 add_test (NAME windows.syntax.headers
     COMMAND "${SELMO_MINGW_CXX}" ${_selmo_windows_flags} -x c++-header "${_selmo_windows_pch}" -o "${_selmo_windows_pch}.gch")
-set_tests_properties (windows.syntax.headers PROPERTIES FIXTURES_SETUP selmo_windows_headers TIMEOUT 900)
+set_tests_properties (windows.syntax.headers PROPERTIES FIXTURES_SETUP selmo_windows_headers TIMEOUT 900 COST 100)
 
 foreach (_source IN LISTS SELMO_WINDOWS_CHECKED_SOURCES)
     get_filename_component (_name "${_source}" NAME_WE)

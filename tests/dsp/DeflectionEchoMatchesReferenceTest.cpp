@@ -1,6 +1,7 @@
 // The echo's block code, with its fast paths, against the plain one-sample-at-a-time echo:
 // every output and send sample must carry the same bits.
 #include "ReferenceEcho.h"
+#include "support/SameBits.h"
 
 #include <gtest/gtest.h>
 
@@ -69,7 +70,7 @@ private:
     uint32_t state = 0x9e3779b9u;
 };
 
-bool sameBits (float a, float b) { return std::memcmp (&a, &b, sizeof (float)) == 0; }
+using selmo::test::sameBits;
 
 class EchoAgainstReference : public ::testing::TestWithParam<EchoCase>
 {

@@ -10,8 +10,8 @@ namespace
 {
 using selmo::test::MotionFixture;
 
-constexpr double kRate = 48000.0; // Hz
-constexpr int kBlock = 512; // samples
+constexpr double kFlightRate = 48000.0; // Hz
+constexpr int kFlightBlock = 512; // samples
 
 double circularDistance (double a, double b)
 {
@@ -28,10 +28,10 @@ class MoveModePosition : public MotionFixture, public ::testing::WithParamInterf
 
 TEST_P (MoveModePosition, FollowsTheFreeRunningPhaseAfterEachBlock)
 {
-    prepare (kRate, kBlock);
+    prepare (kFlightRate, kFlightBlock);
     const int blocks = GetParam();
-    render (noise (blocks * kBlock), kBlock);
-    const double expected = fraction (blocks * kBlock * 2.0 / kRate); // 2 Hz from the start
+    render (noise (blocks * kFlightBlock), kFlightBlock);
+    const double expected = fraction (blocks * kFlightBlock * 2.0 / kFlightRate); // 2 Hz from the start
     EXPECT_LT (circularDistance (processor->uiPosition.load(), expected), 1.0e-5);
 }
 
@@ -47,7 +47,7 @@ TEST_P (LoopPointDip, DucksTheMotionOnlyWhereADrawnCurveWraps)
     setParam ("speed", 5.0f); // 9600-sample cycles
     if (drawn)
         setFlatCurve (0.2f, 0.5f);
-    prepare (kRate, kBlock);
+    prepare (kFlightRate, kFlightBlock);
 
     int dips = 0;
     float lowest = 1.0f;
@@ -80,13 +80,13 @@ protected:
         MotionFixture::SetUp();
         setParam ("tempoSync", 1.0f);
         setParam ("syncDiv", 7.0f); // 1/8: half a beat per cycle
-        prepare (kRate, kBlock);
+        prepare (kFlightRate, kFlightBlock);
         processor->setPlayHead (&playHead);
         playHead.info.setBpm (120.0);
         playHead.info.setIsPlaying (true);
     }
 
-    static constexpr double kBeatsPerBlock = kBlock / kRate * 2.0; // at 120 bpm
+    static constexpr double kBeatsPerBlock = kFlightBlock / kFlightRate * 2.0; // at 120 bpm
     static constexpr double kBeatsPerCycle = 0.5;
 
     /** Runs blocks with the host advancing from `quarterNotes`; returns the position after the last. */
@@ -95,7 +95,7 @@ protected:
         for (int b = 0; b < blocks; ++b)
         {
             playHead.info.setPpqPosition (quarterNotes);
-            render (silence (kBlock), kBlock);
+            render (silence (kFlightBlock), kFlightBlock);
             quarterNotes += kBeatsPerBlock;
         }
         return quarterNotes;
@@ -129,7 +129,7 @@ TEST_F (TempoSync, AStoppedHostSetsTheRateButNotThePhase)
     std::vector<float> first, second;
     for (double start : { 0.3, 5.77 })
     {
-        prepare (kRate, kBlock);
+        prepare (kFlightRate, kFlightBlock);
         auto& positions = start < 1.0 ? first : second;
         double q = start;
         for (int b = 0; b < 30; ++b)
@@ -147,9 +147,9 @@ TEST_F (TempoSync, WithoutAPlayHeadTheLastRateHolds)
     playHead.present = false;
     setParam ("tempoSync", 0.0f);
     setParam ("speed", 5.0f);
-    render (silence (kBlock), kBlock);
+    render (silence (kFlightBlock), kFlightBlock);
     setParam ("tempoSync", 1.0f);
-    render (silence (kBlock * 4), kBlock);
+    render (silence (kFlightBlock * 4), kFlightBlock);
     EXPECT_FLOAT_EQ (processor->getFlightClock().getTargetRate(), 5.0f);
 
     playHead.present = true;
@@ -158,7 +158,7 @@ TEST_F (TempoSync, WithoutAPlayHeadTheLastRateHolds)
     EXPECT_FLOAT_EQ (processor->getFlightClock().getTargetRate(), 4.0f);
 
     playHead.present = false;
-    render (silence (kBlock * 4), kBlock);
+    render (silence (kFlightBlock * 4), kFlightBlock);
     EXPECT_FLOAT_EQ (processor->getFlightClock().getTargetRate(), 4.0f);
 }
 
@@ -166,9 +166,9 @@ TEST_F (TempoSync, ATempoOfZeroStopsTheFlight)
 {
     playHead.info.setBpm (0.0);
     playHead.info.setIsPlaying (false);
-    render (silence (kBlock * 200), kBlock);
+    render (silence (kFlightBlock * 200), kFlightBlock);
     const float parked = processor->uiPosition.load();
-    render (silence (kBlock * 20), kBlock);
+    render (silence (kFlightBlock * 20), kFlightBlock);
     EXPECT_NEAR (processor->uiPosition.load(), parked, 1.0e-6f);
 }
 
@@ -191,7 +191,7 @@ TEST_P (UnusablePlayHead, NeitherPoisonsTheFlightNorTheSound)
 
     playHead.info.setBpm (GetParam().bpm);
     playHead.info.setPpqPosition (GetParam().quarterNotes);
-    const auto output = render (noise (kBlock * 8), kBlock);
+    const auto output = render (noise (kFlightBlock * 8), kFlightBlock);
     EXPECT_TRUE (allFinite (output));
     EXPECT_TRUE (std::isfinite (processor->uiPosition.load()));
     EXPECT_GE (processor->getFlightClock().getRate(), 0.0f);
@@ -201,7 +201,7 @@ TEST_P (UnusablePlayHead, NeitherPoisonsTheFlightNorTheSound)
     runHost (q, 30);
     EXPECT_FLOAT_EQ (processor->getFlightClock().getTargetRate(), 4.0f);
     EXPECT_LT (circularDistance (processor->uiPosition.load(), hostPhase (q)), 1.0e-4);
-    EXPECT_TRUE (allFinite (render (noise (kBlock * 4), kBlock)));
+    EXPECT_TRUE (allFinite (render (noise (kFlightBlock * 4), kFlightBlock)));
 }
 
 INSTANTIATE_TEST_SUITE_P (
@@ -229,9 +229,9 @@ class StrikerChaosRuns : public MotionFixture
 protected:
     DisplayTrace run (juce::AudioBuffer<float>& output)
     {
-        prepare (kRate, kBlock);
+        prepare (kFlightRate, kFlightBlock);
         DisplayTrace trace;
-        output = renderObserved (noise (kBlock * 200, 3, 0.3f), kBlock,
+        output = renderObserved (noise (kFlightBlock * 200, 3, 0.3f), kFlightBlock,
                                  [&] (int)
                                  {
                                      trace.spin.push_back (processor->uiSpin.load());
@@ -270,11 +270,11 @@ TEST_F (StrikerChaosRuns, EachKickDrawsANewCycle)
 {
     setParam ("mode", 1.0f);
     setParam ("keeperChance", 100.0f);
-    prepare (kRate, kBlock);
+    prepare (kFlightRate, kFlightBlock);
     std::vector<float> keeper;
     for (int kick = 0; kick < 4; ++kick)
     {
-        render (clicks (kBlock * 20, { 10 }, 0.5f), kBlock);
+        render (clicks (kFlightBlock * 20, { 10 }, 0.5f), kFlightBlock);
         keeper.push_back (processor->uiKeeperPos.load());
     }
     EXPECT_NEAR (keeper[0], 52.52f, 0.01f);
@@ -286,8 +286,8 @@ TEST_F (StrikerChaosRuns, TheFirstCycleAfterPreparationIsAlwaysTheSame)
     setParam ("keeperChance", 100.0f);
     for (int round = 0; round < 2; ++round)
     {
-        prepare (kRate, kBlock);
-        render (silence (kBlock), kBlock);
+        prepare (kFlightRate, kFlightBlock);
+        render (silence (kFlightBlock), kFlightBlock);
         EXPECT_NEAR (processor->uiKeeperPos.load(), 52.52f, 0.01f);
         EXPECT_EQ (processor->uiKeeperActive.load(), 1);
     }
@@ -298,12 +298,12 @@ TEST_F (StrikerChaosRuns, JinxChaosPullsTheEffectiveSpinTowardsItsFirstOffset)
     setParam ("strikerChaos", 100.0f);
     setParam ("character", 4.0f);
     setParam ("spin", 0.0f);
-    prepare (kRate, kBlock);
-    render (silence (kBlock), kBlock);
+    prepare (kFlightRate, kFlightBlock);
+    render (silence (kFlightBlock), kFlightBlock);
     const float afterOne = processor->uiSpin.load();
     EXPECT_LT (afterOne, 0.0f);
     EXPECT_GT (afterOne, -90.41f);
-    render (silence (kBlock * 20), kBlock); // still within the first half-second cycle
+    render (silence (kFlightBlock * 20), kFlightBlock); // still within the first half-second cycle
     EXPECT_NEAR (processor->uiSpin.load(), -90.41f, 2.0f);
     EXPECT_NEAR (processor->uiLoft.load(), -63.80f, 2.0f);
     EXPECT_FLOAT_EQ (processor->getFlightControls().spin * 100.0f, processor->uiSpin.load());
@@ -314,8 +314,8 @@ TEST_F (StrikerChaosRuns, WithoutChaosTheKnobsAreUsedAsTheyStand)
     setParam ("spin", -37.0f);
     setParam ("loft", 12.5f);
     setParam ("keeperPos", 71.0f);
-    prepare (kRate, kBlock);
-    render (silence (kBlock), kBlock);
+    prepare (kFlightRate, kFlightBlock);
+    render (silence (kFlightBlock), kFlightBlock);
     EXPECT_NEAR (processor->uiSpin.load(), -37.0f, 1.0e-3f);
     EXPECT_NEAR (processor->uiLoft.load(), 12.5f, 1.0e-3f);
     EXPECT_NEAR (processor->uiKeeperPos.load(), 71.0f, 1.0e-3f);
@@ -334,10 +334,10 @@ class KeeperEngagement : public MotionFixture, public ::testing::WithParamInterf
 TEST_P (KeeperEngagement, OnlyTheUpperHalfOfSaveEngagesWithoutChance)
 {
     setParam ("save", GetParam().save);
-    prepare (kRate, kBlock);
+    prepare (kFlightRate, kFlightBlock);
     for (int b = 0; b < 5; ++b)
     {
-        render (noise (kBlock), kBlock);
+        render (noise (kFlightBlock), kFlightBlock);
         EXPECT_EQ (processor->uiKeeperActive.load(), GetParam().engaged);
         EXPECT_EQ (processor->getFlightControls().keeperEngaged, GetParam().engaged == 1);
     }

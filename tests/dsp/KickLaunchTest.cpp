@@ -8,8 +8,8 @@ namespace
 {
 using selmo::test::MotionFixture;
 
-constexpr double kRate = 48000.0; // Hz
-constexpr int kBlock = 64; // samples: fine enough to see each launch
+constexpr double kKickRate = 48000.0; // Hz
+constexpr int kKickBlock = 64; // samples: fine enough to see each launch
 
 class KickMode : public MotionFixture
 {
@@ -18,10 +18,10 @@ protected:
     {
         MotionFixture::SetUp();
         setParam ("mode", 1.0f);
-        prepare (kRate, 512);
+        prepare (kKickRate, 512);
     }
 
-    static int ms (double milliseconds) { return (int) (milliseconds * 0.001 * kRate); }
+    static int ms (double milliseconds) { return (int) (milliseconds * 0.001 * kKickRate); }
 };
 
 //==============================================================================
@@ -40,7 +40,7 @@ TEST_P (ClickThreshold, LaunchesOnlyAboveTheAbsoluteFloor)
 {
     setParam ("kickSensitivity", GetParam().sensitivity);
     const auto input = clicks (ms (300), { ms (20) }, GetParam().amplitude);
-    EXPECT_EQ (countLaunches (input, kBlock), GetParam().launches);
+    EXPECT_EQ (countLaunches (input, kKickBlock), GetParam().launches);
 }
 
 INSTANTIATE_TEST_SUITE_P (AmplitudeBySensitivity, ClickThreshold,
@@ -62,7 +62,7 @@ class ClickSpacing : public KickMode, public ::testing::WithParamInterface<Spaci
 TEST_P (ClickSpacing, TheHoldOffSwallowsClicksThatComeTooSoon)
 {
     const auto input = clicks (ms (400), { ms (20), ms (20 + GetParam().gapMs) }, 0.5f);
-    EXPECT_EQ (countLaunches (input, kBlock), GetParam().launches);
+    EXPECT_EQ (countLaunches (input, kKickBlock), GetParam().launches);
 }
 
 INSTANTIATE_TEST_SUITE_P (Gaps, ClickSpacing,
@@ -71,8 +71,8 @@ INSTANTIATE_TEST_SUITE_P (Gaps, ClickSpacing,
 
 TEST_F (KickMode, ASteadyToneLaunchesOnceAtItsOnset)
 {
-    auto input = sine (ms (1500), 440.0, kRate, 0.5f);
-    EXPECT_EQ (countLaunches (input, kBlock), 1);
+    auto input = sine (ms (1500), 440.0, kKickRate, 0.5f);
+    EXPECT_EQ (countLaunches (input, kKickBlock), 1);
 }
 
 TEST_F (KickMode, ANonFiniteSampleDoesNotDisableDetection)
@@ -80,7 +80,7 @@ TEST_F (KickMode, ANonFiniteSampleDoesNotDisableDetection)
     auto input = clicks (ms (300), { ms (150) }, 0.5f);
     input.setSample (0, ms (10), std::numeric_limits<float>::quiet_NaN());
     input.setSample (1, ms (11), std::numeric_limits<float>::infinity());
-    EXPECT_EQ (countLaunches (input, kBlock), 1);
+    EXPECT_EQ (countLaunches (input, kKickBlock), 1);
     EXPECT_TRUE (allFinite (render (silence (256), 256)));
 }
 
@@ -89,12 +89,12 @@ TEST_F (KickMode, AFlightSweepsOncePerPeriodThenReleasesToIdle)
     setParam ("speed", 4.0f); // a quarter-second flight
     setParam ("kickRelease", 20.0f);
     std::vector<float> positions;
-    renderObserved (clicks (ms (400), { 0 }, 0.5f), kBlock,
+    renderObserved (clicks (ms (400), { 0 }, 0.5f), kKickBlock,
                     [&] (int) { positions.push_back (processor->uiPosition.load()); });
 
     EXPECT_EQ (processor->getSweepPeriodSamples(), ms (250));
-    EXPECT_NEAR (positions[0], (kBlock - 1) / (float) ms (250), 1.0e-6f);
-    const int landed = ms (250) / kBlock;
+    EXPECT_NEAR (positions[0], (kKickBlock - 1) / (float) ms (250), 1.0e-6f);
+    const int landed = ms (250) / kKickBlock;
     for (int b = 1; b < landed; ++b)
         EXPECT_GT (positions[(size_t) b], positions[(size_t) b - 1]) << b;
     // After the sweep the ball rests just short of the goal line while the release runs out.
@@ -138,7 +138,7 @@ TEST_F (KickMode, MoveModeIgnoresKicksAndHoldsTheEnvelopeOpen)
 {
     setParam ("mode", 0.0f);
     const auto input = clicks (ms (200), { ms (20), ms (150) }, 0.5f);
-    render (input, kBlock);
+    render (input, kKickBlock);
     EXPECT_EQ (processor->getMotionEnvelope().getState(), selmo::MotionEnvelope::Hold);
     EXPECT_FLOAT_EQ (processor->getMotionEnvelope().getLevel(), 1.0f);
 }

@@ -2,6 +2,7 @@
 // wherever its head lies: far back, right behind the write position, at the ring's far end,
 // across the ring's wrap, and after a velocity that is not a number.
 #include "dsp/MicroDoppler.h"
+#include "support/SameBits.h"
 
 #include <gtest/gtest.h>
 
@@ -16,9 +17,9 @@ using selmo::MicroDoppler;
 
 constexpr double kRate = 48000.0; // Hz
 constexpr int kTick = 16; // samples between head targets, as the engine sets them
-constexpr int kLength = 6000; // samples: the 40 ms ring wraps three times
+constexpr int kRunLength = 6000; // samples: the 40 ms ring wraps three times
 
-bool sameBits (float a, float b) { return std::memcmp (&a, &b, sizeof (float)) == 0; }
+using selmo::test::sameBits;
 
 struct HeadCase
 {
@@ -40,18 +41,18 @@ TEST_P (DopplerRun, SoundsAsOneSampleAtATime)
     byRun.prepare (kRate);
     bySample.prepare (kRate);
 
-    std::vector<float> left ((size_t) kLength), right ((size_t) kLength);
-    for (int i = 0; i < kLength; ++i)
+    std::vector<float> left ((size_t) kRunLength), right ((size_t) kRunLength);
+    for (int i = 0; i < kRunLength; ++i)
     {
         left[(size_t) i] = std::sin (0.031f * (float) i) + 0.001f * (float) (i % 5);
         right[(size_t) i] = -0.5f * std::sin (0.017f * (float) i);
     }
     std::vector<float> runLeft (left), runRight (right);
 
-    for (int start = 0; start < kLength; start += c.run)
+    for (int start = 0; start < kRunLength; start += c.run)
     {
         // The head swings from the resting delay towards the case's and back, slowly enough to get there.
-        const int count = std::min (c.run, kLength - start);
+        const int count = std::min (c.run, kRunLength - start);
         if (start % kTick == 0)
         {
             const float swing = std::sin ((float) start / (200.0f * (float) kTick) * 6.2831853f);
@@ -66,7 +67,7 @@ TEST_P (DopplerRun, SoundsAsOneSampleAtATime)
             bySample.processSample (left[(size_t) i], right[(size_t) i]);
     }
 
-    for (int i = 0; i < kLength; ++i)
+    for (int i = 0; i < kRunLength; ++i)
     {
         ASSERT_TRUE (sameBits (runLeft[(size_t) i], left[(size_t) i]))
             << "left at " << i << ": " << runLeft[(size_t) i] << " / " << left[(size_t) i];

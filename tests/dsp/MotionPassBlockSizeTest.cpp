@@ -10,22 +10,22 @@ namespace
 {
 using selmo::test::MotionFixture;
 
-constexpr double kRate = 48000.0; // Hz
-constexpr int kBlock = 64; // samples between observations
+constexpr double kPassRate = 48000.0; // Hz
+constexpr int kPassBlock = 64; // samples between observations
 constexpr int kLength = 48000; // samples
 
-struct FlightCase
+struct PassCase
 {
     const char* name;
     bool drawnCurve; // the envelope dips where the curve wraps
 };
 
-void PrintTo (const FlightCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo (const PassCase& c, std::ostream* os) { *os << c.name; }
 
-class MotionPassBlocks : public MotionFixture, public ::testing::WithParamInterface<FlightCase>
+class MotionPassBlocks : public MotionFixture, public ::testing::WithParamInterface<PassCase>
 {
 protected:
-    /** Clock phase, envelope level and displayed position after every kBlock samples, in blocks of `blockSize`. */
+    /** Clock phase, envelope level and displayed position after every kPassBlock samples, in blocks of `blockSize`. */
     std::vector<float> observe (int blockSize)
     {
         const auto& c = GetParam();
@@ -33,14 +33,14 @@ protected:
         setParam ("speed", 5.0f);
         if (c.drawnCurve)
             setFlatCurve (0.2f, 0.5f);
-        prepare (kRate, kBlock);
+        prepare (kPassRate, kPassBlock);
 
         const auto input = noise (kLength, 7, 0.01f);
         std::vector<float> seen;
         renderObserved (input, blockSize,
                         [&] (int block)
                         {
-                            if ((block + 1) * blockSize % kBlock != 0)
+                            if ((block + 1) * blockSize % kPassBlock != 0)
                                 return;
                             seen.push_back ((float) processor->getFlightClock().getPhase());
                             seen.push_back (processor->getMotionEnvelope().getLevel());
@@ -53,7 +53,7 @@ protected:
 TEST_P (MotionPassBlocks, OneSampleBlocksAndLongBlocksFlyAlike)
 {
     const auto bySample = observe (1);
-    const auto byBlock = observe (kBlock);
+    const auto byBlock = observe (kPassBlock);
     ASSERT_EQ (bySample.size(), byBlock.size());
     for (size_t i = 0; i < bySample.size(); ++i)
         ASSERT_EQ (std::memcmp (&bySample[i], &byBlock[i], sizeof (float)), 0)
@@ -61,6 +61,6 @@ TEST_P (MotionPassBlocks, OneSampleBlocksAndLongBlocksFlyAlike)
 }
 
 INSTANTIATE_TEST_SUITE_P (Flights, MotionPassBlocks,
-                          ::testing::Values (FlightCase { "Open", false }, FlightCase { "DrawnCurve", true }),
-                          [] (const ::testing::TestParamInfo<FlightCase>& c) { return std::string (c.param.name); });
+                          ::testing::Values (PassCase { "Open", false }, PassCase { "DrawnCurve", true }),
+                          [] (const ::testing::TestParamInfo<PassCase>& c) { return std::string (c.param.name); });
 } // namespace

@@ -14,7 +14,7 @@ namespace
 {
 using selmo::ReverbRouting;
 
-constexpr double kRate = 48000.0; // Hz
+constexpr double kSampleRate = 48000.0; // Hz
 constexpr int kPhantom = ReverbRouting::kPhantomKeeper;
 constexpr int kWall = ReverbRouting::kWallKeeper;
 constexpr int kEpicHall = 4; // space choice
@@ -26,7 +26,7 @@ enum class Event
     Panic
 };
 
-struct Case
+struct ClearCase
 {
     Event event;
     int blockSize;
@@ -51,13 +51,13 @@ float drum (long sample)
 }
 
 /** A routing fed the drum loop and one fed silence, driven by the same settings. */
-class Twins : public ::testing::TestWithParam<Case>
+class Twins : public ::testing::TestWithParam<ClearCase>
 {
 protected:
     void SetUp() override
     {
-        heard.prepare (kRate, n);
-        silent.prepare (kRate, n);
+        heard.prepare (kSampleRate, n);
+        silent.prepare (kSampleRate, n);
     }
 
     /** One block for both; from the moment the clear has happened, both must match. */
@@ -91,7 +91,7 @@ protected:
 
     void blocksFor (double seconds, const ReverbRouting::BlockSettings& s)
     {
-        for (int b = std::max (1, (int) (seconds * kRate) / n); b > 0; --b)
+        for (int b = std::max (1, (int) (seconds * kSampleRate) / n); b > 0; --b)
             block (s);
     }
 
@@ -133,9 +133,10 @@ TEST_P (Twins, AfterTheClearTheTailIsThatOfAFreshReverb)
 }
 
 INSTANTIATE_TEST_SUITE_P (EventsAndBlockSizes, Twins,
-                          ::testing::Values (Case { Event::SpaceChange, 64 }, Case { Event::SpaceChange, 512 },
-                                             Case { Event::SpaceChange, 97 }, Case { Event::Dormancy, 64 },
-                                             Case { Event::Dormancy, 512 }, Case { Event::Dormancy, 97 },
-                                             Case { Event::Panic, 64 }, Case { Event::Panic, 512 },
-                                             Case { Event::Panic, 97 }));
+                          ::testing::Values (ClearCase { Event::SpaceChange, 64 },
+                                             ClearCase { Event::SpaceChange, 512 },
+                                             ClearCase { Event::SpaceChange, 97 }, ClearCase { Event::Dormancy, 64 },
+                                             ClearCase { Event::Dormancy, 512 }, ClearCase { Event::Dormancy, 97 },
+                                             ClearCase { Event::Panic, 64 }, ClearCase { Event::Panic, 512 },
+                                             ClearCase { Event::Panic, 97 }));
 } // namespace

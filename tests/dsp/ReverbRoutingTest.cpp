@@ -10,13 +10,13 @@ namespace
 {
 using selmo::ReverbRouting;
 
-constexpr double kRate = 48000.0; // Hz
+constexpr double kRoutingRate = 48000.0; // Hz
 constexpr int kBlock = 480; // samples, 10 ms
 
 class Routing : public ::testing::Test
 {
 protected:
-    void SetUp() override { routing.prepare (kRate, kBlock); }
+    void SetUp() override { routing.prepare (kRoutingRate, kBlock); }
 
     /** Runs one block with an optional send impulse; returns the output's energy. */
     double runBlock (const ReverbRouting::BlockSettings& s, float impulse = 0.0f)
@@ -73,7 +73,7 @@ TEST_F (Routing, EachReverbSoundsOnlyWhileItsKeeperIsEngaged)
                            Case { ReverbRouting::kWallKeeper, false, 1.0f, false },
                            Case { ReverbRouting::kPhantomKeeper, true, 0.0f, false } })
     {
-        routing.prepare (kRate, kBlock);
+        routing.prepare (kRoutingRate, kBlock);
         auto s = keeper (c.keeper);
         s.engaged = c.engaged;
         s.mix = c.mix;
@@ -118,7 +118,7 @@ TEST_F (Routing, AnUnselectedReverbFadesOutThenGoesDormant)
         ++fadingBlocks;
     }
     // A 180 ms fade falls below 0.0001 after about 1.66 s.
-    EXPECT_NEAR (fadingBlocks * kBlock / kRate, 1.66, 0.05);
+    EXPECT_NEAR (fadingBlocks * kBlock / kRoutingRate, 1.66, 0.05);
 }
 
 TEST_F (Routing, WidthZeroAddsTheReturnsInMono)

@@ -2,6 +2,7 @@
 // wherever the head lies, and the phase wraps exactly as fmod() wraps it.
 #include "dsp/ShimmerGrains.h"
 #include "ReferenceEcho.h"
+#include "support/SameBits.h"
 
 #include <gtest/gtest.h>
 
@@ -19,7 +20,7 @@ using selmo::test::ReferenceEcho;
 constexpr int kRingSize = 6000; // samples
 constexpr float kGrainLength = 528.0f; // 11 ms at 48 kHz, samples
 
-bool sameBits (float a, float b) { return std::memcmp (&a, &b, sizeof (float)) == 0; }
+using selmo::test::sameBits;
 
 std::vector<float> rampedRing (float scale)
 {

@@ -1,4 +1,5 @@
 #include "dsp/TptLowPass.h"
+#include "support/SameBits.h"
 
 #include <juce_dsp/juce_dsp.h>
 
@@ -23,7 +24,7 @@ class TptLowPassMatchesFramework : public ::testing::TestWithParam<Sweep>
 {
 };
 
-bool sameBits (float a, float b) { return std::memcmp (&a, &b, sizeof (float)) == 0; }
+using selmo::test::sameBits;
 
 TEST_P (TptLowPassMatchesFramework, SampleForSampleAcrossACutoffSweep)
 {

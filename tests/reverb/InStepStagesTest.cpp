@@ -3,6 +3,7 @@
 #include "reverb/AllpassDiffuser.h"
 #include "reverb/SampleArena.h"
 #include "reverb/ValueTables.h"
+#include "support/SameBits.h"
 
 #include <gtest/gtest.h>
 
@@ -34,7 +35,7 @@ void noTweak (AllpassDiffuser&) {}
 
 void PrintTo (const StagesCase& c, std::ostream* os) { *os << c.name; }
 
-bool sameBits (double a, double b) { return std::memcmp (&a, &b, sizeof (double)) == 0; }
+using selmo::test::sameBits;
 
 /** Every stage of blocks against the same stage of samples, field by field, to the bit. */
 void expectSameStages (const AllpassDiffuser& blocks, const AllpassDiffuser& samples)

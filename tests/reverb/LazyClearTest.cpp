@@ -9,6 +9,7 @@
 #include "reverb/SampleArena.h"
 #include "reverb/SpaceReverb.h"
 #include "reverb/ValueTables.h"
+#include "support/SameBits.h"
 
 #include <gtest/gtest.h>
 
@@ -33,10 +34,7 @@ std::vector<double> noise (int length, std::mt19937& generator)
     return block;
 }
 
-bool sameBits (const double* a, const double* b, int n)
-{
-    return std::memcmp (a, b, static_cast<size_t> (n) * sizeof (double)) == 0;
-}
+using selmo::test::sameBits;
 
 /** What every twin does with its ring: run a block (zeroing what it can read first), clear
     lazily, clear eagerly. */

@@ -2,6 +2,7 @@
 #include "ImpulseRender.h"
 #include "PinnedInstructionSet.h"
 #include "reverb/SpaceReverb.h"
+#include "support/SameBits.h"
 
 #include <gtest/gtest.h>
 
@@ -25,10 +26,7 @@ std::vector<double> noise (size_t length, unsigned seed)
     return signal;
 }
 
-bool sameBits (const double* a, const double* b, int n)
-{
-    return std::memcmp (a, b, sizeof (double) * size_t (n)) == 0;
-}
+using selmo::test::sameBits;
 
 /** Changes both reverbs' right channel the same way before the comparison. */
 using ChannelSetup = void (*) (Verb::ReverbChannel&);

@@ -11,7 +11,7 @@ using namespace Verb;
 
 namespace
 {
-constexpr int kRate = 48000; // Hz
+constexpr int kChannelRate = 48000; // Hz
 
 /** A channel with the reference sizes and a typical setting (values as the wrapper scales them). */
 class Channel : public ::testing::Test
@@ -25,7 +25,7 @@ protected:
 
     static std::unique_ptr<ReverbChannel> make (ChannelLR side)
     {
-        auto channel = std::make_unique<ReverbChannel> (kRate, side, ChannelCapacity::Unplanned (kRate));
+        auto channel = std::make_unique<ReverbChannel> (kChannelRate, side, ChannelCapacity::Unplanned (kChannelRate));
         const std::pair<Parameter, double> settings[] = {
             { HighPassHz, 20.0 },
             { HighPassEnabled, 1.0 },
@@ -92,7 +92,7 @@ TEST_F (Channel, LineFeedbackLosesSixtyDecibelsOverTheDecayTime)
     for (const auto& line : left->lines)
     {
         const double d = line.delay.sampleDelay; // trunc (d) is close enough at 1e-4
-        EXPECT_NEAR (line.feedback, std::pow (10.0, -3.0 * d / (3.5 * kRate)), 1e-4);
+        EXPECT_NEAR (line.feedback, std::pow (10.0, -3.0 * d / (3.5 * kChannelRate)), 1e-4);
     }
 }
 

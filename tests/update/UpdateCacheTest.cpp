@@ -6,7 +6,7 @@
 
 namespace
 {
-constexpr const char* kHost = "www.maker.example";
+constexpr const char* kCacheHost = "www.maker.example";
 constexpr juce::int64 kDay = UpdateCache::kLifetimeMs;
 constexpr juce::int64 kNow = 1'800'000'000'000; // ms since 1970: a day in 2027
 
@@ -49,7 +49,7 @@ TEST (UpdateCache, ReadsKeysInAnyOrderAndIgnoresOthers)
     file.replaceWithText (R"({"extra": [1, 2], "changelog": "notes", "downloadUrl": "https://www.maker.example/x",
                              "updateAvailable": false, "latestVersion": "1.2.0", "lastCheck": 12345})");
 
-    const auto entry = UpdateCache::read (file, kHost);
+    const auto entry = UpdateCache::read (file, kCacheHost);
     ASSERT_TRUE (entry.has_value());
     EXPECT_EQ (entry->lastCheckMs, 12345);
     EXPECT_TRUE (entry->status.checked);
@@ -70,7 +70,7 @@ TEST (UpdateCache, ReadsBackWhatItWrote)
 
     const auto file = UpdateCache::getCacheFile();
     ASSERT_TRUE (UpdateCache::write (file, written));
-    const auto read = UpdateCache::read (file, kHost);
+    const auto read = UpdateCache::read (file, kCacheHost);
     ASSERT_TRUE (read.has_value());
     EXPECT_EQ (read->lastCheckMs, written.lastCheckMs);
     EXPECT_EQ (read->status.latestVersion, written.status.latestVersion);
@@ -88,7 +88,7 @@ TEST (UpdateCache, ADownloadAddressOffTheMakersHostIsDropped)
     {
         file.replaceWithText (juce::String (R"({"lastCheck": 1, "latestVersion": "9.0.0", "downloadUrl": ")") + url
                               + "\"}");
-        const auto entry = UpdateCache::read (file, kHost);
+        const auto entry = UpdateCache::read (file, kCacheHost);
         ASSERT_TRUE (entry.has_value()) << url;
         EXPECT_EQ (entry->status.updateUrl, "") << url;
         EXPECT_EQ (entry->status.latestVersion, "9.0.0") << url;
@@ -99,10 +99,10 @@ TEST (UpdateCache, UnusableFilesReadAsNoCache)
 {
     TemporaryHome home;
     const auto file = UpdateCache::getCacheFile();
-    EXPECT_FALSE (UpdateCache::read (file, kHost).has_value()); // missing
+    EXPECT_FALSE (UpdateCache::read (file, kCacheHost).has_value()); // missing
 
     file.createDirectory(); // a folder in its place
-    EXPECT_FALSE (UpdateCache::read (file, kHost).has_value());
+    EXPECT_FALSE (UpdateCache::read (file, kCacheHost).has_value());
     file.deleteRecursively();
 
     file.getParentDirectory().createDirectory();
@@ -112,7 +112,7 @@ TEST (UpdateCache, UnusableFilesReadAsNoCache)
          std::vector<std::string> { "", "[]", "12", "{broken", deep, "{\"a\": \"" + std::string (70000, 'x') + "\"}" })
     {
         file.replaceWithData (text.data(), text.size());
-        EXPECT_FALSE (UpdateCache::read (file, kHost).has_value()) << text.substr (0, 20);
+        EXPECT_FALSE (UpdateCache::read (file, kCacheHost).has_value()) << text.substr (0, 20);
     }
 }
 
@@ -125,13 +125,13 @@ TEST (UpdateCache, AnUnreadableTimeCountsAsNeverChecked)
     for (const auto* time : { "\"yesterday\"", "1e300", "-1e300", "null", "[1]" })
     {
         file.replaceWithText (juce::String ("{\"lastCheck\": ") + time + ", \"latestVersion\": \"1.0.2\"}");
-        const auto entry = UpdateCache::read (file, kHost);
+        const auto entry = UpdateCache::read (file, kCacheHost);
         ASSERT_TRUE (entry.has_value()) << time;
         EXPECT_EQ (entry->lastCheckMs, 0) << time;
     }
 
     file.replaceWithText (R"({"latestVersion": "1.0.2"})");
-    EXPECT_EQ (UpdateCache::read (file, kHost)->lastCheckMs, 0);
+    EXPECT_EQ (UpdateCache::read (file, kCacheHost)->lastCheckMs, 0);
 }
 
 struct FreshCase
