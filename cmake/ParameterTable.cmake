@@ -1,11 +1,10 @@
 # The parameter table: the layout as a fresh processor declares it to its host,
-# written as JSON into the build tree. The page's tests and the preset
-# generator's check read this file, so neither keeps a copy of the layout that
-# could drift from it.
+# written as JSON into the build tree (SELMO_PARAMETER_TABLE). The page build,
+# the page's tests and the preset generator's check read this file, so none of
+# them keeps a copy of the layout that could drift from it.
 add_executable (selmo_parameter_table_writer "${CMAKE_SOURCE_DIR}/tools/ParameterTableWriter.cpp")
 target_link_libraries (selmo_parameter_table_writer PRIVATE selmo_engine)
 
-set (SELMO_PARAMETER_TABLE "${CMAKE_BINARY_DIR}/parameter-table.json")
 add_custom_command (OUTPUT "${SELMO_PARAMETER_TABLE}"
     COMMAND selmo_parameter_table_writer "${SELMO_PARAMETER_TABLE}"
     DEPENDS selmo_parameter_table_writer

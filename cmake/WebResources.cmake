@@ -3,7 +3,9 @@
 # folder of the build tree, under the paths the page requests them by:
 #
 #   index.html                 built from web/page.html, its style files and
-#                              modules, all inline (scripts/inline-page.mjs)
+#                              modules, all inline (scripts/inline-page.mjs),
+#                              with the parameter table the build writes
+#                              (cmake/ParameterTable.cmake) as one more module
 #   index.js, check_native_interop.js
 #                              the framework's front-end library, taken from the
 #                              JUCE source this build compiles against, so page
@@ -71,7 +73,11 @@ file (GLOB_RECURSE _selmo_page_sources CONFIGURE_DEPENDS LIST_DIRECTORIES false
 set (_selmo_page "${SELMO_WEB_RESOURCES_DIR}/index.html")
 add_custom_command (OUTPUT "${_selmo_page}"
     COMMAND "${SELMO_NODE}" "${CMAKE_SOURCE_DIR}/scripts/inline-page.mjs" "${_selmo_web}" "${_selmo_page}"
+        "${SELMO_PARAMETER_TABLE}"
+    # The table's file belongs to another target's command: naming the target
+    # orders the two, and naming its writer remakes the page when it changes.
     DEPENDS "${CMAKE_SOURCE_DIR}/scripts/inline-page.mjs" ${_selmo_page_sources}
+        selmo_parameter_table selmo_parameter_table_writer
     COMMENT "Page resource index.html"
     VERBATIM)
 

@@ -11,7 +11,13 @@
 // store module instead. A cycle, an unknown file or an unknown name stops the
 // build with a message that says where.
 //
-// Usage: node scripts/inline-page.mjs WEB_DIR OUTPUT_FILE
+// One module is not a file under web/: modules/parameterTable.mjs is made here
+// from the parameter table that the build writes from the plug-in's layout
+// (parameter-table.json), so the page knows each parameter's choices and
+// default without keeping a copy of them. It exports PARAMETER_TABLE, the
+// table's entries in host order.
+//
+// Usage: node scripts/inline-page.mjs WEB_DIR OUTPUT_FILE [PARAMETER_TABLE_JSON]
 // Runs on Node 18.
 
 import fs from "node:fs";
@@ -34,6 +40,25 @@ const EXPORT = /^export\s+/gm;
 const EXPORT_DECLARATION = /^export\s+(?:async\s+function\*?|function\*?|const|class)\s+([A-Za-z_$][\w$]*)/;
 const EXPORT_LIST = /^export\s+\{([^}]*)\};?[ \t]*$/;
 const IDENTIFIER = /^[A-Za-z_$][\w$]*$/;
+
+/** Where the page imports the generated table from, under the web folder. */
+export const PARAMETER_TABLE_MODULE = "modules/parameterTable.mjs";
+
+/** The generated module's text, from the table's JSON text; refuses a table that is not one. */
+export function parameterTableModule(json, from = "the parameter table") {
+  let table;
+  try {
+    table = JSON.parse(json);
+  } catch (error) {
+    fail(`${from} is not JSON (${error.message})`);
+  }
+  const entries = table && table.parameters;
+  if (!Array.isArray(entries) || entries.length === 0 ||
+      !entries.every((p) => p && typeof p.id === "string" && typeof p.kind === "string"))
+    fail(`${from} holds no list of parameters with an id and a kind`);
+  return "// Made by the page build from the plug-in's parameter layout.\n" +
+         `export const PARAMETER_TABLE = Object.freeze(${JSON.stringify(entries)});\n`;
+}
 
 function readSource(file, from) {
   try {
@@ -59,8 +84,7 @@ function parseBindings(list, where) {
 }
 
 /** One module's imports, exports and body with both taken out. */
-function parseModule(file, relative) {
-  const source = readSource(file, relative);
+function parseModule(file, relative, source) {
   const imports = [];
   let body = source.replace(IMPORT, (statement, clause, specifier, offset) => {
     const where = `${relative}:${lineOf(source, offset)}`;
@@ -101,8 +125,8 @@ function parseModule(file, relative) {
   return { file, relative, imports, exports, body };
 }
 
-/** Every module reachable from the entry, in evaluation order. */
-function collectModules(entry, root) {
+/** Every module reachable from the entry, in evaluation order; generated: source text by absolute path. */
+function collectModules(entry, root, generated) {
   const modules = new Map();
   const visiting = [];
   const ordered = [];
@@ -112,10 +136,13 @@ function collectModules(entry, root) {
     const relative = path.relative(root, file);
     if (visiting.includes(file))
       fail(`import cycle: ${[...visiting.slice(visiting.indexOf(file)), file].map((f) => path.relative(root, f)).join(" -> ")}`);
-    if (!fs.existsSync(file))
-      fail(`${from}: no module ${relative}`);
+    const made = generated.get(file);
+    if (made === undefined && !fs.existsSync(file))
+      fail(relative === PARAMETER_TABLE_MODULE
+        ? `${from}: ${relative} is made from the parameter table, and no table was given`
+        : `${from}: no module ${relative}`);
     visiting.push(file);
-    const module = parseModule(file, relative);
+    const module = parseModule(file, relative, made === undefined ? readSource(file, relative) : made);
     for (const dependency of module.imports)
       dependency.module = visit(dependency.target, dependency.where);
     visiting.pop();
@@ -154,8 +181,8 @@ function exportObject(module) {
 }
 
 /** The modules as one script: each an async function scope, awaited in turn. */
-export function bundleModules(entry, root) {
-  const modules = collectModules(entry, root);
+export function bundleModules(entry, root, generated = new Map()) {
+  const modules = collectModules(entry, root, generated);
   return modules.map((m) => [
     `// ${m.relative}`,
     `const ${m.id} = await (async () => {`,
@@ -182,30 +209,37 @@ function inlineStyles(html, pageDir) {
   return out.replace("\u0000styles\u0000", () => `<style>\n${css}\n</style>\n`);
 }
 
-function inlineScript(html, pageDir) {
+function inlineScript(html, pageDir, generated) {
   const scripts = [...html.matchAll(MODULE_SCRIPT)];
   if (scripts.length !== 1)
     fail(`page.html must load exactly one entry module, found ${scripts.length}`);
-  const script = bundleModules(path.resolve(pageDir, scripts[0][1]), pageDir);
+  const script = bundleModules(path.resolve(pageDir, scripts[0][1]), pageDir, generated);
   if (/<\/script/i.test(script))
     fail("a module contains </script");
   return html.replace(MODULE_SCRIPT, () => `<script type="module">\n${script}\n</script>\n`);
 }
 
-/** The page as served: web/page.html with its style files and modules inline. */
-export function buildPage(webDir) {
+/**
+ * The page as served: web/page.html with its style files and modules inline.
+ * parameterTableJson: the text of parameter-table.json, for the page that imports the table.
+ */
+export function buildPage(webDir, parameterTableJson) {
   const html = readSource(path.join(webDir, "page.html"), "build");
-  return inlineScript(inlineStyles(html, webDir), webDir);
+  const generated = new Map();
+  if (parameterTableJson !== undefined)
+    generated.set(path.resolve(webDir, PARAMETER_TABLE_MODULE), parameterTableModule(parameterTableJson));
+  return inlineScript(inlineStyles(html, webDir), webDir, generated);
 }
 
 function main(argv) {
-  if (argv.length !== 2) {
-    process.stderr.write("usage: inline-page.mjs WEB_DIR OUTPUT_FILE\n");
+  if (argv.length !== 2 && argv.length !== 3) {
+    process.stderr.write("usage: inline-page.mjs WEB_DIR OUTPUT_FILE [PARAMETER_TABLE_JSON]\n");
     return 2;
   }
-  const [webDir, output] = argv;
+  const [webDir, output, tableFile] = argv;
   try {
-    const page = buildPage(path.resolve(webDir));
+    const table = tableFile === undefined ? undefined : readSource(path.resolve(tableFile), "build");
+    const page = buildPage(path.resolve(webDir), table);
     fs.mkdirSync(path.dirname(output), { recursive: true });
     fs.writeFileSync(output, page);
     return 0;

@@ -1,7 +1,10 @@
 #include "state/Parameters.h"
+#include "processor/ParameterSnapshot.h"
 #include "processor/PluginProcessor.h"
 
 #include <gtest/gtest.h>
+
+#include <set>
 
 namespace
 {
@@ -111,6 +114,54 @@ TEST_F (ParameterLayout, HostSeesEveryParameterInOrderWithItsRangeDefaultAndLabe
         }
     }
     EXPECT_EQ (selmo::parameterIDsInOrder().size(), selmo::kNumParameters);
+}
+
+// The engine reads a parameter later in the block by its place in the host
+// order (ParamIndex): each index, by its name, must find the parameter of that
+// ID. The list is by name, in any order; the names are the IDs themselves.
+TEST_F (ParameterLayout, EveryEngineIndexFindsTheParameterItIsNamedAfter)
+{
+    struct Index
+    {
+        int index;
+        const char* id;
+    };
+#define SELMO_INDEX(name) \
+    Index { selmo::ParamIndex::name, #name }
+    const Index indices[] = {
+        SELMO_INDEX (spin),         SELMO_INDEX (speed),
+        SELMO_INDEX (power),        SELMO_INDEX (mix),
+        SELMO_INDEX (color),        SELMO_INDEX (lfoWave),
+        SELMO_INDEX (tempoSync),    SELMO_INDEX (syncDiv),
+        SELMO_INDEX (mode),         SELMO_INDEX (panRange),
+        SELMO_INDEX (filterRange),  SELMO_INDEX (dopplerRange),
+        SELMO_INDEX (trigger),      SELMO_INDEX (kickSensitivity),
+        SELMO_INDEX (kickAttack),   SELMO_INDEX (kickRelease),
+        SELMO_INDEX (save),         SELMO_INDEX (keeperPos),
+        SELMO_INDEX (saveTimeMode), SELMO_INDEX (saveTime),
+        SELMO_INDEX (saveSyncDiv),  SELMO_INDEX (saveFeedback),
+        SELMO_INDEX (saveTone),     SELMO_INDEX (saveLevel),
+        SELMO_INDEX (outputLevel),  SELMO_INDEX (shimmerPitch),
+        SELMO_INDEX (space),        SELMO_INDEX (width),
+        SELMO_INDEX (lowAnchor),    SELMO_INDEX (background),
+        SELMO_INDEX (voicing),      SELMO_INDEX (pencilActive),
+        SELMO_INDEX (pencilLock),   SELMO_INDEX (loft),
+        SELMO_INDEX (character),    SELMO_INDEX (strikerChaos),
+        SELMO_INDEX (keeperChance), SELMO_INDEX (keeper),
+    };
+#undef SELMO_INDEX
+
+    const auto& params = processor.getParameters();
+    ASSERT_EQ ((int) std::size (indices), params.size()); // an index for every parameter
+    std::set<int> taken;
+    for (const auto& entry : indices)
+    {
+        SCOPED_TRACE (entry.id);
+        ASSERT_GE (entry.index, 0);
+        ASSERT_LT (entry.index, params.size());
+        EXPECT_EQ (dynamic_cast<juce::RangedAudioParameter*> (params[entry.index])->getParameterID(), entry.id);
+        EXPECT_TRUE (taken.insert (entry.index).second) << "two names share index " << entry.index;
+    }
 }
 
 TEST_F (ParameterLayout, SkewedDefaultsAndMidpointsMatchTheirNormalisedValues)

@@ -4,6 +4,7 @@ import { describe, test } from "node:test";
 import assert from "node:assert/strict";
 import { centreOf, drag, hostSets, nextFrames, relayWrites, WINDOW_OPEN,
          writtenValues, pageSuite } from "./pageHarness.mjs";
+import { parameterTableText } from "./parameters.mjs";
 
 const withPage = pageSuite();
 
@@ -273,6 +274,29 @@ describe("switches", () => {
       assert.deepEqual(await writtenValues(page, "keeper"), [1]);
       assert.equal(await page.textContent("#keeperName"), "Phantom");
     });
+  });
+});
+
+test("the page takes choice items, counts and defaults from the plug-in's table, not a copy", async () => {
+  // A layout with another default division, five more divisions and renamed spaces.
+  const table = JSON.parse(parameterTableText());
+  const entry = (id) => table.parameters.find((p) => p.id === id);
+  entry("syncDiv").choices.push("1/64", "1/64T", "1/128", "1/128T", "1/256");
+  entry("syncDiv").default = 17;
+  entry("space").choices = ["Room A", "Room B", "Room C"];
+  await withPage({ parameterTable: JSON.stringify(table), silent: ["syncDiv"], values: { keeper: 4 } }, async (page) => {
+    await page.click("#syncLed");
+    await nextFrames(page);
+    assert.equal(await valueText(page, "#k_speed"), "1/256");  // the default, before the relay answers
+    const { x, y } = await centreOf(page, "#k_speed .dial");
+    await drag(page, x, y, 0, 18 * 4);                          // four divisions down, from the last
+    near((await writtenValues(page, "syncDiv")).at(-1), 13 / 17, 1e-9, "syncDiv");
+    await openAdvanced(page);
+    assert.equal(await valueText(page, "#k_space"), "Room A");
+    const space = await centreOf(page, "#k_space .dial");
+    await drag(page, space.x, space.y, 0, -26 * 5);             // past the last of three
+    await nextFrames(page);
+    assert.equal(await valueText(page, "#k_space"), "Room C");
   });
 });
 

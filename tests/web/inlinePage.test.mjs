@@ -73,7 +73,25 @@ describe("page build", () => {
     assert.deepEqual(inlined, asModules);
   });
 
+  test("the parameter table becomes a module of the page, its entries in order", async () => {
+    const table = { parameters: [{ id: "mode", kind: "combo", choices: ["Move", "Kick"], default: 1 },
+                                 { id: "spin", kind: "slider", start: -100, end: 100, default: 50 }] };
+    const root = webFolder({
+      "modules/main.mjs": 'import { PARAMETER_TABLE } from "./parameterTable.mjs";\n' +
+                          "for (const p of PARAMETER_TABLE)\n  globalThis.trace.push([p.id, p.default, Object.isFrozen(PARAMETER_TABLE)]);\n",
+    });
+    const inlined = await run(root, "bundle.mjs", inlineScript(buildPage(root, JSON.stringify(table))));
+    assert.deepEqual(inlined, [["mode", 1, true], ["spin", 50, true]]);
+  });
+
+  const importsTable = { "modules/main.mjs": 'import { PARAMETER_TABLE } from "./parameterTable.mjs";\n' };
   const refusals = [
+    { name: "a page that imports the parameter table when none is given", files: importsTable,
+      message: /modules\/main\.mjs:1: modules\/parameterTable\.mjs is made from the parameter table, and no table was given/ },
+    { name: "a parameter table that is not JSON", files: importsTable, table: "{ parameters: [",
+      message: /the parameter table is not JSON/ },
+    { name: "a parameter table without parameters", files: importsTable, table: '{ "parameters": [{ "id": "spin" }] }',
+      message: /no list of parameters with an id and a kind/ },
     { name: "an import cycle",
       files: { "modules/main.mjs": 'import { b } from "./b.mjs";\nexport const a = 1;\n',
                "modules/b.mjs": 'import { a } from "./main.mjs";\nexport const b = 2;\n' },
@@ -100,6 +118,6 @@ describe("page build", () => {
   for (const c of refusals)
     test(`refuses ${c.name}`, () => {
       const root = webFolder(c.files);
-      assert.throws(() => buildPage(root), (e) => e instanceof PageBuildError && c.message.test(e.message));
+      assert.throws(() => buildPage(root, c.table), (e) => e instanceof PageBuildError && c.message.test(e.message));
     });
 });

@@ -10,7 +10,7 @@ import path from "node:path";
 import { fileURLToPath } from "node:url";
 import { buildPage } from "../../scripts/inline-page.mjs";
 import { installFakeNativeBridge } from "./fakeNativeBridge.mjs";
-import { NATIVE_FUNCTIONS, PARAMETERS } from "./parameters.mjs";
+import { NATIVE_FUNCTIONS, PARAMETERS, parameterTableText, relayEntries } from "./parameters.mjs";
 
 const repoRoot = path.resolve(path.dirname(fileURLToPath(import.meta.url)), "..", "..");
 
@@ -31,11 +31,16 @@ function filesUnder(root, prefix = "") {
   return table;
 }
 
-/** URL path as the page requests it, and a reader of the file's bytes. */
-function resourceTable() {
+/**
+ * URL path as the page requests it, and a reader of the file's bytes.
+ * parameterTable: JSON text of another parameter table, for a page built here from it.
+ */
+function resourceTable(parameterTable) {
   const built = process.env.SELMO_WEB_RESOURCES;
-  if (built)
+  if (built && parameterTable === undefined)
     return filesUnder(built);
+  if (built)
+    return { ...filesUnder(built), "/index.html": () => buildPage(path.join(repoRoot, "web"), parameterTable) };
 
   // Without a build: what the build would gather, with the page built here.
   const juce = process.env.SELMO_JUCE_DIR || path.join(os.homedir(), ".cache", "selmo", "juce-8.0.6+ds-2");
@@ -46,7 +51,7 @@ function resourceTable() {
   const assets = Object.fromEntries(Object.entries(filesUnder(path.join(web, "assets")))
     .map(([key, read]) => ["/assets" + key, read]));
   return {
-    "/index.html": () => buildPage(web),
+    "/index.html": () => buildPage(web, parameterTable === undefined ? parameterTableText() : parameterTable),
     "/index.js": file(js, "index.js"),
     "/check_native_interop.js": file(js, "check_native_interop.js"),
     "/assets/MuseoModerno.woff2": file(fonts, "museomoderno", "files", "museomoderno-latin-wght-normal.woff2"),
@@ -73,12 +78,14 @@ export async function launchBrowser() {
  * @param {import("playwright-core").Browser} browser
  * @param {{ bridge?: boolean, results?: object, answer?: boolean, functions?: string[], presets?: object,
  *           clock?: boolean, values?: object, silent?: string[], reducedMotion?: "reduce" | "no-preference",
- *           parameters?: object[] }} options
+ *           parameters?: object[], parameterTable?: string }} options
  *   clock: installs Playwright's controllable clock before the page loads.
  *   parameters: the relays the fake editor announces, instead of the plug-in's.
+ *   parameterTable: JSON text of a parameter table that both the page is built
+ *     with and the fake editor announces, instead of the plug-in's.
  */
 export async function openPage(browser, options = {}) {
-  const table = resourceTable();
+  const table = resourceTable(options.parameterTable);
   const context = await browser.newContext({ viewport: WINDOW, reducedMotion: options.reducedMotion || "no-preference" });
   const page = await context.newPage();
   const seen = { requests: [], outside: [], errors: [], consoleErrors: [], consoleWarnings: [] };
@@ -112,7 +119,8 @@ export async function openPage(browser, options = {}) {
 
   if (options.bridge !== false)
     await page.addInitScript(installFakeNativeBridge, {
-      parameters: options.parameters || PARAMETERS,
+      parameters: options.parameters ||
+        (options.parameterTable === undefined ? PARAMETERS : relayEntries(options.parameterTable)),
       functions: options.functions || NATIVE_FUNCTIONS,
       results: options.results || {},
       answer: options.answer,

@@ -19,11 +19,13 @@ function tablePath() {
   return path.join(repoRoot, "build", "parameter-table.json");
 }
 
-function readTable(file) {
+/** The table's JSON text, as the page build reads it. */
+export function parameterTableText() {
+  const file = tablePath();
   if (!fs.existsSync(file))
     throw new Error(`No parameter table at ${file}: build the target selmo_parameter_table, or point ` +
                     "SELMO_PARAMETER_TABLE at the parameter-table.json of a build tree.");
-  return JSON.parse(fs.readFileSync(file, "utf8")).parameters;
+  return fs.readFileSync(file, "utf8");
 }
 
 /** One table entry as the fake bridge uses it; values are the defaults in each parameter's own unit. */
@@ -36,8 +38,11 @@ function relayEntry(p) {
   return { kind: "toggle", id: p.id, value: p.default !== 0 };
 }
 
+/** The relays a table's parameters make, in host order. */
+export const relayEntries = (tableText) => JSON.parse(tableText).parameters.map(relayEntry);
+
 /** Host order. */
-export const PARAMETERS = readTable(tablePath()).map(relayEntry);
+export const PARAMETERS = relayEntries(parameterTableText());
 
 /** The native functions the editor registers at this stage. */
 export const NATIVE_FUNCTIONS = ["setAdvOpen", "setPencilCurve", "clearPencilCurve", "getPencilCurve",

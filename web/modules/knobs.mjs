@@ -177,7 +177,7 @@ export function bindSpeedKnob() {
   const repaint = () => {
     if (readToggle("tempoSync")) {
       const i = readChoice(div, "syncDiv");
-      paint(i / 12, false, DIVS[i]);
+      paint(i / (DIVS.length - 1), false, DIVS[i]);
     } else {
       paint(readNormalised(speed), false, fmtHz(readScaled("speed")));
     }
@@ -192,7 +192,7 @@ export function bindSpeedKnob() {
     },
     move: (dy, g) => {
       if (g.steps)
-        setChoice(div, "syncDiv", clamp(g.from + Math.round(dy / 18), 0, 12));
+        setChoice(div, "syncDiv", clamp(g.from + Math.round(dy / 18), 0, DIVS.length - 1));
       else
         setNormalised(speed, g.from + dy / 200);
       repaint();
@@ -215,7 +215,7 @@ export function bindSaveTimeKnob() {
   const { el, paint } = knobParts("k_stime");
   const repaint = () => {
     if (store.get("saveTimeMode") === 2)
-      paint(curSdiv / 12, false, SDIVS[curSdiv]);
+      paint(curSdiv / (SDIVS.length - 1), false, SDIVS[curSdiv]);
     else
       paint(readNormalised(time), false, store.get("saveTimeMode") === 0 ? "Flight" : Math.round(readScaled("saveTime")) + "ms");
   };
@@ -231,7 +231,7 @@ export function bindSaveTimeKnob() {
     },
     move: (dy, g) => {
       if (g.steps) {
-        curSdiv = clamp(g.from + Math.round(dy / 16), 0, 12);
+        curSdiv = clamp(g.from + Math.round(dy / 16), 0, SDIVS.length - 1);
         setChoice(sdiv, "saveSyncDiv", curSdiv);
       } else {
         setNormalised(time, g.from + dy / 200);

@@ -3,31 +3,31 @@
 // a neutral value and refuses writes that would land in the wrong range.
 import { Juce } from "./bridge.mjs";
 import { clamp } from "./dom.mjs";
+import { PARAMETER_TABLE } from "./parameterTable.mjs";
 import { guarded } from "./report.mjs";
 
-export const DIVS = ["1/1", "1/2", "1/2D", "1/2T", "1/4", "1/4D", "1/4T", "1/8", "1/8D", "1/8T", "1/16", "1/16T", "1/32"];
-export const SDIVS = DIVS;
-export const SPACES = ["Ethereal", "Gated Space", "Gated Amb.", "Long Plate", "Epic Hall"];
-export const KEEPERS = ["Classic", "Wall", "Turbo", "Bounce", "Phantom"];
+/** Items of a choice parameter as the plug-in declares them. */
+function itemsOf(id) {
+  const entry = PARAMETER_TABLE.find((p) => p.id === id);
+  if (!entry || !Array.isArray(entry.choices))
+    throw new Error(`the parameter table has no choice parameter "${id}"`);
+  return Object.freeze([...entry.choices]);
+}
+
+export const DIVS = itemsOf("syncDiv");
+export const SDIVS = itemsOf("saveSyncDiv");
+export const SPACES = itemsOf("space");
+export const KEEPERS = itemsOf("keeper");
 
 /**
- * Choice counts and defaults of every choice parameter. The relay tells its
- * choices only after its first answer; until then reads fall back to the
- * default and sets use these counts, so a control stays usable. A choice
- * parameter the page has no control for goes by what its relay announced.
+ * Choice counts and defaults of every choice parameter, from the plug-in's
+ * table. The relay tells its choices only after its first answer; until then
+ * reads fall back to the default and sets use these counts, so a control
+ * stays usable. A choice the table does not know goes by what its relay announced.
  */
-const CHOICES = {
-  lfoWave: { count: 3, fallback: 0 },
-  syncDiv: { count: 13, fallback: 4 },
-  mode: { count: 2, fallback: 0 },
-  saveTimeMode: { count: 3, fallback: 0 },
-  saveSyncDiv: { count: 13, fallback: 7 },
-  space: { count: 5, fallback: 0 },
-  background: { count: 4, fallback: 1 },
-  voicing: { count: 6, fallback: 0 },
-  character: { count: 5, fallback: 0 },
-  keeper: { count: 5, fallback: 0 },
-};
+const CHOICES = Object.fromEntries(PARAMETER_TABLE.filter((p) => p.kind === "combo" && Array.isArray(p.choices))
+  .map((p) => [p.id, { count: p.choices.length, fallback: p.default }]));
+
 /** Relay states by parameter ID. */
 const sliders = new Map();
 const combos = new Map();
