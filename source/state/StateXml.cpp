@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <string_view>
 
 namespace selmo::state
 {
@@ -108,11 +109,14 @@ bool hasInstructionAfterTheRoot (const juce::String& text)
     // bytes, in one pass: every character it looks for is ASCII, which UTF-8
     // never uses inside another character, and the string's own indexing walks
     // from the start each time (a long run of declarations made it quadratic).
-    const auto* raw = text.toRawUTF8();
-    for (const auto* start = std::strchr (raw, '<'); start != nullptr; start = std::strchr (start + 1, '<'))
+    // The view knows its length, so no step measures the rest of the text again,
+    // as a C string search may (AddressSanitizer's string checks do).
+    const std::string_view bytes (text.toRawUTF8(), text.getNumBytesAsUTF8());
+    for (auto start = bytes.find ('<'); start != std::string_view::npos; start = bytes.find ('<', start + 1))
     {
-        if (start[1] != '?' && start[1] != '!')
-            return std::strstr (start, "<?") != nullptr;
+        const auto next = start + 1 < bytes.size() ? bytes[start + 1] : '\0';
+        if (next != '?' && next != '!')
+            return bytes.find ("<?", start) != std::string_view::npos;
     }
     return false;
 }
