@@ -475,20 +475,14 @@ namespace HWY_NAMESPACE
         return next;
     }
 
-    /** Keeps what the audio of a run from sample start of the span (count samples) needs:
-        the delays' taps and gains, and every stage's taps, write position, gains and whether
-        it may go straight through its ring with whole registers (whole runs only). Then moves
-        every ring position on by count, as the run's audio will leave it. */
-    void KeepRun (LineLanes::State& s, LineLanes::Span::Run& kept, int start, int count)
+    /** The delays' part of KeepRun: what the run's audio needs of them, kept, and their
+        rings moved on by count. */
+    void KeepDelays (LineLanes::State& s, LineLanes::Span::Run& kept, int count)
     {
         const hn::ScalableTag<double> d;
         const hn::RebindToSigned<decltype (d)> di;
         const int step = static_cast<int> (hn::Lanes (d));
         const int padded = (s.lanes + step - 1) / step * step;
-        const bool wholeRun = count == kRun;
-        const auto run = hn::Set (di, count);
-        kept.start = start;
-        kept.count = count;
         for (int v = 0; v < padded; v += step)
         {
             const auto live = hn::FirstN (di, static_cast<size_t> (s.lanes - v));
@@ -504,6 +498,23 @@ namespace HWY_NAMESPACE
             hn::Store (MovedOn (di, live, readA, size, count), di, s.delayReadA.data() + v);
             hn::Store (MovedOn (di, live, readB, size, count), di, s.delayReadB.data() + v);
         }
+    }
+
+    /** Keeps what the audio of a run from sample start of the span (count samples) needs:
+        the delays' taps and gains, and every stage's taps, write position, gains and whether
+        it may go straight through its ring with whole registers (whole runs only). Then moves
+        every ring position on by count, as the run's audio will leave it. */
+    void KeepRun (LineLanes::State& s, LineLanes::Span::Run& kept, int start, int count)
+    {
+        const hn::ScalableTag<double> d;
+        const hn::RebindToSigned<decltype (d)> di;
+        const int step = static_cast<int> (hn::Lanes (d));
+        const int padded = (s.lanes + step - 1) / step * step;
+        const bool wholeRun = count == kRun;
+        const auto run = hn::Set (di, count);
+        kept.start = start;
+        kept.count = count;
+        KeepDelays (s, kept, count);
         for (size_t k = 0; k < static_cast<size_t> (s.stages); ++k)
             for (int v = 0; v < padded; v += step)
             {
@@ -1051,30 +1062,6 @@ namespace HWY_NAMESPACE
         }
     }
 
-    /** The delays' part of KeepRun for a whole run. */
-    void KeepDelaysInStep (LineLanes::State& s, LineLanes::Span::Run& kept)
-    {
-        const hn::ScalableTag<double> d;
-        const hn::RebindToSigned<decltype (d)> di;
-        const int step = static_cast<int> (hn::Lanes (d));
-        const int padded = (s.lanes + step - 1) / step * step;
-        for (int v = 0; v < padded; v += step)
-        {
-            const auto live = hn::FirstN (di, static_cast<size_t> (s.lanes - v));
-            const auto size = hn::Load (di, s.delaySize.data() + v);
-            const auto readA = hn::Load (di, s.delayReadA.data() + v);
-            const auto readB = hn::Load (di, s.delayReadB.data() + v);
-            hn::Store (readA, di, kept.delayReadA.data() + v);
-            hn::Store (readB, di, kept.delayReadB.data() + v);
-            hn::Store (hn::Load (d, s.delayGainA.data() + v), d, kept.delayGainA.data() + v);
-            hn::Store (hn::Load (d, s.delayGainB.data() + v), d, kept.delayGainB.data() + v);
-            hn::Store (MovedOn (di, live, hn::Load (di, s.delayWrite.data() + v), size, kRun), di,
-                       s.delayWrite.data() + v);
-            hn::Store (MovedOn (di, live, readA, size, kRun), di, s.delayReadA.data() + v);
-            hn::Store (MovedOn (di, live, readB, size, kRun), di, s.delayReadB.data() + v);
-        }
-    }
-
     /** With everything due together (AllDueTogether()): the updates of a whole run from
         sample start of the span and, when the delays read only samples older than the span's
         runs so far and this one, what its audio needs, kept. False when the run must go by
@@ -1095,7 +1082,7 @@ namespace HWY_NAMESPACE
         }
         kept.start = start;
         kept.count = kRun;
-        KeepDelaysInStep (s, kept);
+        KeepDelays (s, kept, kRun);
         UpdateStagesInStep<true, true> (s, kept, 0, live);
         UpdateStagesInStep<false, true> (s, kept, live, padded);
         return true;

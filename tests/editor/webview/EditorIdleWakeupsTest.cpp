@@ -63,13 +63,9 @@ TEST (EditorIdle, AnOpenEditorWithAStillPageWakesTheHostOnlyForItsDisplayTicks)
     editor->addToDesktop (juce::ComponentPeer::windowHasTitleBar);
     editor->setVisible (true);
 
-    juce::WebBrowserComponent* webView = nullptr;
-    for (auto* child : editor->getChildren())
-        if (auto* browser = dynamic_cast<juce::WebBrowserComponent*> (child))
-            webView = browser;
+    auto* webView = webViewIn (*editor);
     ASSERT_NE (webView, nullptr);
-    ASSERT_TRUE (waitFor ([&] { return evaluateIn (*webView, "typeof window.Juce").value == juce::var ("object"); }))
-        << "the page did not load";
+    ASSERT_TRUE (waitForPage (*webView)) << "the page did not load";
 
     juce::MessageManager::getInstance()->runDispatchLoopUntil (kSettleMs);
 

@@ -37,9 +37,7 @@ protected:
         editor->addToDesktop (juce::ComponentPeer::windowHasTitleBar);
         editor->setVisible (true);
 
-        for (auto* child : editor->getChildren())
-            if (auto* browser = dynamic_cast<juce::WebBrowserComponent*> (child))
-                webView = browser;
+        webView = webViewIn (*editor);
 
         ASSERT_NE (webView, nullptr);
         ASSERT_TRUE (waitFor ([this] { return evaluate ("typeof window.Juce === 'object'") == juce::var (true); }))

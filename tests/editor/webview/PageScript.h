@@ -51,3 +51,18 @@ inline Evaluation evaluateIn (juce::WebBrowserComponent& webView, const juce::St
     waitFor ([&] { return outcome->done; });
     return *outcome;
 }
+
+/** The editor's web view, or nullptr when it has none. */
+inline juce::WebBrowserComponent* webViewIn (juce::Component& editor)
+{
+    for (auto* child : editor.getChildren())
+        if (auto* browser = dynamic_cast<juce::WebBrowserComponent*> (child))
+            return browser;
+    return nullptr;
+}
+
+/** Waits until the page's script runs, with the framework's bridge in place. */
+inline bool waitForPage (juce::WebBrowserComponent& webView)
+{
+    return waitFor ([&] { return evaluateIn (webView, "typeof window.Juce").value == juce::var ("object"); });
+}
