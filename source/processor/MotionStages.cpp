@@ -25,6 +25,59 @@ constexpr float kVelocityUnknown = std::numeric_limits<float>::quiet_NaN();
 constexpr int kMotionChunk = 64;
 
 bool isOn (float raw) noexcept { return raw > 0.5f; }
+
+// A Move-mode run between control ticks while the envelope rests open and no drawn curve is
+// followed: the clock, the pan and the filter, whose targets and cutoff hold until the next
+// tick. They run on local copies: members of the processor go to memory and back at every
+// sample, which puts a store and a load into each of their recursions, and one loop lets
+// the recursions of the three overlap.
+template <bool positionRead, bool panOn, bool filterOn>
+void heldRun (selmo::SelmoLFO& lfo, selmo::FlightPan& pan, selmo::SelmoFilter& filter, const float* inL,
+              const float* inR, float* outL, float* outR, float* positions, int count) noexcept
+{
+    auto localLfo = lfo;
+    auto localPan = pan;
+    auto localFilter = filter;
+    for (int k = 0; k < count; ++k)
+    {
+        if constexpr (positionRead)
+        {
+            positions[k] = localLfo.advance (false);
+        }
+        else
+        {
+            localLfo.step();
+            positions[k] = kUnreadPosition;
+        }
+
+        float l = inL[k];
+        float r = inR[k];
+        if constexpr (panOn)
+            localPan.process (l, r);
+        if constexpr (filterOn)
+            localFilter.process (l, r);
+        // Enormous finite input can overflow the pan; later stages only ever see finite samples.
+        outL[k] = selmo::finiteOrZero (l);
+        outR[k] = selmo::finiteOrZero (r);
+    }
+    lfo = localLfo;
+    pan = localPan;
+    filter = localFilter;
+}
+
+template <bool positionRead>
+void heldRun (bool panOn, bool filterOn, selmo::SelmoLFO& lfo, selmo::FlightPan& pan, selmo::SelmoFilter& filter,
+              const float* inL, const float* inR, float* outL, float* outR, float* positions, int count) noexcept
+{
+    if (panOn && filterOn)
+        heldRun<positionRead, true, true> (lfo, pan, filter, inL, inR, outL, outR, positions, count);
+    else if (panOn)
+        heldRun<positionRead, true, false> (lfo, pan, filter, inL, inR, outL, outR, positions, count);
+    else if (filterOn)
+        heldRun<positionRead, false, true> (lfo, pan, filter, inL, inR, outL, outR, positions, count);
+    else
+        heldRun<positionRead, false, false> (lfo, pan, filter, inL, inR, outL, outR, positions, count);
+}
 } // namespace
 
 void SelmoProcessor::prepareMotion (double rate) noexcept
@@ -164,18 +217,6 @@ float SelmoProcessor::nextMovePosition (bool followsDrawnCurve, bool positionRea
     return position;
 }
 
-float SelmoProcessor::nextHeldPosition (bool positionRead) noexcept
-{
-    // nextMovePosition() while the envelope rests open and no drawn curve is followed.
-    float position = kUnreadPosition;
-    if (positionRead)
-        position = lfo.advance (false);
-    else
-        lfo.step();
-    prevLoopPhase = (float) lfo.getPhase();
-    return position;
-}
-
 void SelmoProcessor::runLoopPointDip (double increment, float phase) noexcept
 {
     using Env = selmo::MotionEnvelope;
@@ -237,20 +278,17 @@ bool SelmoProcessor::runMotionPass (const juce::AudioBuffer<float>& buffer, cons
         std::copy_n (inR + start, count, dryRunR);
 
         // One sample; only a control tick (`tick`) evaluates the flight and sets the pan and cutoff.
-        // `held`: a Move-mode sample away from any loop dip while the envelope rests open, whose
-        // level and state therefore stay as they are.
-        const auto runSample = [&] (int j, bool tick, bool positionRead, bool held) noexcept SELMO_ALWAYS_INLINE
+        const auto runSample = [&] (int j, bool tick, bool positionRead) noexcept SELMO_ALWAYS_INLINE
         {
             if (tick)
                 velocities[j] = kVelocityUnknown;
-            const float t = held ? nextHeldPosition (positionRead)
-                                 : (kickMode ? nextKickPosition() : nextMovePosition (followsCurve, positionRead));
-            const float level = held ? motionEnvelope.getLevel() : motionEnvelope.step();
+            const float t = kickMode ? nextKickPosition() : nextMovePosition (followsCurve, positionRead);
+            const float level = motionEnvelope.step();
             levels[j] = level;
 
             float l = dryRunL[j];
             float r = dryRunR[j];
-            if (! held && motionEnvelope.isIdle())
+            if (motionEnvelope.isIdle())
             {
                 positions[j] = -1.0f;
             }
@@ -281,14 +319,31 @@ bool SelmoProcessor::runMotionPass (const juce::AudioBuffer<float>& buffer, cons
             stepControlCounter (controlCounter);
         };
 
-        const auto runBetween = [&] (int j, int between, bool positionRead, bool held) noexcept
+        const auto runBetween = [&] (int j, int between, bool positionRead) noexcept
         {
             if (positionRead)
                 for (int k = j; k < j + between; ++k)
-                    runSample (k, false, true, held);
+                    runSample (k, false, true);
             else
                 for (int k = j; k < j + between; ++k)
-                    runSample (k, false, false, held);
+                    runSample (k, false, false);
+        };
+
+        // A Move-mode run away from any loop dip while the envelope rests open, whose level and
+        // state therefore stay as they are.
+        const auto runHeld = [&] (int j, int between, bool positionRead) noexcept
+        {
+            std::fill_n (levels + j, between, motionEnvelope.getLevel());
+            if (positionRead)
+                heldRun<true> (panOn, filterOn, lfo, pan, sweepFilter, dryRunL + j, dryRunR + j, wetRunL + j,
+                               wetRunR + j, positions + j, between);
+            else
+                heldRun<false> (panOn, filterOn, lfo, pan, sweepFilter, dryRunL + j, dryRunR + j, wetRunL + j,
+                                wetRunR + j, positions + j, between);
+            prevLoopPhase = (float) lfo.getPhase();
+            // The run stops at the next tick at the latest.
+            controlCounter = (controlCounter + between) % selmo::kControlInterval;
+            anyActive = true;
         };
 
         for (int j = 0; j < count;)
@@ -296,7 +351,7 @@ bool SelmoProcessor::runMotionPass (const juce::AudioBuffer<float>& buffer, cons
             // A control tick and the block's last sample read the position: one at a time.
             if (controlCounter == 0 || start + j == numSamples - 1)
             {
-                runSample (j, controlCounter == 0, true, false);
+                runSample (j, controlCounter == 0, true);
                 ++j;
                 continue;
             }
@@ -304,9 +359,9 @@ bool SelmoProcessor::runMotionPass (const juce::AudioBuffer<float>& buffer, cons
             const int between =
                 std::min ({ count - j, selmo::kControlInterval - controlCounter, numSamples - 1 - (start + j) });
             if (! kickMode && ! followsCurve && motionEnvelope.restsInHold())
-                runBetween (j, between, everyPositionRead, true);
+                runHeld (j, between, everyPositionRead);
             else
-                runBetween (j, between, everyPositionRead, false);
+                runBetween (j, between, everyPositionRead);
             j += between;
         }
 

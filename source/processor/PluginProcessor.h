@@ -200,7 +200,6 @@ private:
     selmo::HostTiming readHostTiming() noexcept;
     float nextKickPosition() noexcept;
     float nextMovePosition (bool followsDrawnCurve, bool positionRead) noexcept;
-    float nextHeldPosition (bool positionRead) noexcept;
     void runLoopPointDip (double increment, float phase) noexcept;
     void publishMotionDisplay (const selmo::BlockParameters&, int numSamples) noexcept;
 
