@@ -19,7 +19,7 @@ constexpr float kLoopDipLeadSeconds = 0.006f; // the loop dip starts this long b
 constexpr float kPercent = 100.0f;
 // Stands in for a Move-mode position that no stage reads: on the flight (not negative), like every real one.
 constexpr float kUnreadPosition = 0.0f;
-// A control tick whose trajectory the motion pass did not evaluate.
+// A control tick whose trajectory the pan and the filter did not need evaluated.
 constexpr float kVelocityUnknown = std::numeric_limits<float>::quiet_NaN();
 // Samples of the motion pass whose results are collected before they go to the block's buffers.
 constexpr int kMotionChunk = 64;
@@ -28,16 +28,19 @@ bool isOn (float raw) noexcept { return raw > 0.5f; }
 
 // A Move-mode run between control ticks while the envelope rests open and no drawn curve is
 // followed: the clock, the pan and the filter, whose targets and cutoff hold until the next
-// tick. They run on local copies: members of the processor go to memory and back at every
-// sample, which puts a store and a load into each of their recursions, and one loop lets
-// the recursions of the three overlap.
+// tick, and the Doppler's head gliding towards its target. They run on local copies: members
+// of the processor go to memory and back at every sample, which puts a store and a load into
+// each of their recursions; and in one loop the four recursions overlap, each sample waiting
+// only for the longest of them (the filter's).
 template <bool positionRead, bool panOn, bool filterOn>
-void heldRun (selmo::SelmoLFO& lfo, selmo::FlightPan& pan, selmo::SelmoFilter& filter, const float* inL,
-              const float* inR, float* outL, float* outR, float* positions, int count) noexcept
+void heldRun (selmo::SelmoLFO& lfo, selmo::FlightPan& pan, selmo::SelmoFilter& filter,
+              selmo::MicroDoppler::HeadGlide& head, const float* inL, const float* inR, float* outL, float* outR,
+              float* positions, float* headDelays, int count) noexcept
 {
     auto localLfo = lfo;
     auto localPan = pan;
     auto localFilter = filter;
+    auto localHead = head;
     for (int k = 0; k < count; ++k)
     {
         if constexpr (positionRead)
@@ -49,6 +52,7 @@ void heldRun (selmo::SelmoLFO& lfo, selmo::FlightPan& pan, selmo::SelmoFilter& f
             localLfo.step();
             positions[k] = kUnreadPosition;
         }
+        headDelays[k] = localHead.next();
 
         float l = inL[k];
         float r = inR[k];
@@ -63,20 +67,23 @@ void heldRun (selmo::SelmoLFO& lfo, selmo::FlightPan& pan, selmo::SelmoFilter& f
     lfo = localLfo;
     pan = localPan;
     filter = localFilter;
+    head = localHead;
 }
 
 template <bool positionRead>
 void heldRun (bool panOn, bool filterOn, selmo::SelmoLFO& lfo, selmo::FlightPan& pan, selmo::SelmoFilter& filter,
-              const float* inL, const float* inR, float* outL, float* outR, float* positions, int count) noexcept
+              selmo::MicroDoppler::HeadGlide& head, const float* inL, const float* inR, float* outL, float* outR,
+              float* positions, float* headDelays, int count) noexcept
 {
     if (panOn && filterOn)
-        heldRun<positionRead, true, true> (lfo, pan, filter, inL, inR, outL, outR, positions, count);
+        heldRun<positionRead, true, true> (lfo, pan, filter, head, inL, inR, outL, outR, positions, headDelays, count);
     else if (panOn)
-        heldRun<positionRead, true, false> (lfo, pan, filter, inL, inR, outL, outR, positions, count);
+        heldRun<positionRead, true, false> (lfo, pan, filter, head, inL, inR, outL, outR, positions, headDelays, count);
     else if (filterOn)
-        heldRun<positionRead, false, true> (lfo, pan, filter, inL, inR, outL, outR, positions, count);
+        heldRun<positionRead, false, true> (lfo, pan, filter, head, inL, inR, outL, outR, positions, headDelays, count);
     else
-        heldRun<positionRead, false, false> (lfo, pan, filter, inL, inR, outL, outR, positions, count);
+        heldRun<positionRead, false, false> (lfo, pan, filter, head, inL, inR, outL, outR, positions, headDelays,
+                                             count);
 }
 } // namespace
 
@@ -260,31 +267,30 @@ bool SelmoProcessor::runMotionPass (const juce::AudioBuffer<float>& buffer, cons
     const bool everyPositionRead =
         kickMode || followsCurve || ! keeperTouch.canStayAtRest (selmo::KeeperTouch::levelFor (p.save, p.mix));
     const bool panOn = panDepth > 0.0f, filterOn = filterDepth > 0.0f;
+    const float dopplerDepth = p.dopplerRange * p.power * p.mix;
     bool anyActive = false;
 
     // The block goes in chunks whose per-sample results collect in local arrays: a store into
     // the block's buffers could alias the state of the clock, the envelope, the pan and the
     // filter, which then could not stay in registers from one sample to the next.
-    float wetRunL[kMotionChunk], wetRunR[kMotionChunk], levels[kMotionChunk], positions[kMotionChunk];
-    float velocities[kMotionChunk], dryRunL[kMotionChunk], dryRunR[kMotionChunk];
+    float wetRunL[kMotionChunk], wetRunR[kMotionChunk], positions[kMotionChunk];
+    float headDelays[kMotionChunk], dryRunL[kMotionChunk], dryRunR[kMotionChunk];
     for (int start = 0; start < numSamples; start += kMotionChunk)
     {
         const int count = std::min (kMotionChunk, numSamples - start);
-        std::copy_n (tickVelocityBuffer.data() + start, count, velocities);
         // The input is read from local copies too: a float read from the host's buffer could
         // be one of the stages' float members, which then would go back to memory at every
         // sample instead of staying in registers.
         std::copy_n (inL + start, count, dryRunL);
         std::copy_n (inR + start, count, dryRunR);
 
-        // One sample; only a control tick (`tick`) evaluates the flight and sets the pan and cutoff.
+        // One sample; only a control tick (`tick`) evaluates the flight and sets the pan, the
+        // cutoff and the Doppler's head target.
         const auto runSample = [&] (int j, bool tick, bool positionRead) noexcept SELMO_ALWAYS_INLINE
         {
-            if (tick)
-                velocities[j] = kVelocityUnknown;
+            float tickVelocity = kVelocityUnknown;
             const float t = kickMode ? nextKickPosition() : nextMovePosition (followsCurve, positionRead);
             const float level = motionEnvelope.step();
-            levels[j] = level;
 
             float l = dryRunL[j];
             float r = dryRunR[j];
@@ -300,7 +306,7 @@ bool SelmoProcessor::runMotionPass (const juce::AudioBuffer<float>& buffer, cons
                 if (tick && (panOn || filterOn))
                 {
                     const auto point = trajectory.evaluate (t, flight.spin, flight.loft);
-                    velocities[j] = point.v; // the Doppler's tick reads it again
+                    tickVelocity = point.v;
                     if (panOn)
                         pan.setTarget (point.x, level, panDepth);
                     if (filterOn)
@@ -316,6 +322,13 @@ bool SelmoProcessor::runMotionPass (const juce::AudioBuffer<float>& buffer, cons
             }
             wetRunL[j] = l;
             wetRunR[j] = r;
+
+            if (tick)
+                doppler.updateTarget (std::isnan (tickVelocity) ? flightVelocityAt (positions[j]) : tickVelocity,
+                                      level * dopplerDepth);
+            auto head = doppler.headGlide();
+            headDelays[j] = head.next();
+            doppler.setHead (head);
             stepControlCounter (controlCounter);
         };
 
@@ -333,13 +346,14 @@ bool SelmoProcessor::runMotionPass (const juce::AudioBuffer<float>& buffer, cons
         // state therefore stay as they are.
         const auto runHeld = [&] (int j, int between, bool positionRead) noexcept
         {
-            std::fill_n (levels + j, between, motionEnvelope.getLevel());
+            auto head = doppler.headGlide();
             if (positionRead)
-                heldRun<true> (panOn, filterOn, lfo, pan, sweepFilter, dryRunL + j, dryRunR + j, wetRunL + j,
-                               wetRunR + j, positions + j, between);
+                heldRun<true> (panOn, filterOn, lfo, pan, sweepFilter, head, dryRunL + j, dryRunR + j, wetRunL + j,
+                               wetRunR + j, positions + j, headDelays + j, between);
             else
-                heldRun<false> (panOn, filterOn, lfo, pan, sweepFilter, dryRunL + j, dryRunR + j, wetRunL + j,
-                                wetRunR + j, positions + j, between);
+                heldRun<false> (panOn, filterOn, lfo, pan, sweepFilter, head, dryRunL + j, dryRunR + j, wetRunL + j,
+                                wetRunR + j, positions + j, headDelays + j, between);
+            doppler.setHead (head);
             prevLoopPhase = (float) lfo.getPhase();
             // The run stops at the next tick at the latest.
             controlCounter = (controlCounter + between) % selmo::kControlInterval;
@@ -365,19 +379,12 @@ bool SelmoProcessor::runMotionPass (const juce::AudioBuffer<float>& buffer, cons
             j += between;
         }
 
-        std::copy_n (velocities, count, tickVelocityBuffer.data() + start);
-        std::copy_n (levels, count, envelopeBuffer.data() + start);
+        std::copy_n (headDelays, count, headDelayBuffer.data() + start);
         std::copy_n (positions, count, positionBuffer.data() + start);
         std::copy_n (wetRunL, count, wetL + start);
         std::copy_n (wetRunR, count, wetR + start);
     }
     return anyActive;
-}
-
-float SelmoProcessor::tickVelocityAt (int i) const noexcept
-{
-    const float known = tickVelocityBuffer[(size_t) i];
-    return std::isnan (known) ? flightVelocityAt (positionBuffer[(size_t) i]) : known;
 }
 
 float SelmoProcessor::flightVelocityAt (float t) const noexcept
