@@ -802,6 +802,24 @@ namespace HWY_NAMESPACE
                     from[static_cast<size_t> (i) * fromStride + static_cast<size_t> (j)];
     }
 
+    /** Asks for the stretch of each live lane's delay ring that the next span's taps will
+        read: the state's read positions already stand at this span's end. A line's taps read
+        samples written thousands of samples before, long gone from the caches, and a span
+        reads only a few cache lines of each ring, too few for the hardware prefetchers to
+        follow; asked for now, they arrive while this span's stages run. */
+    HWY_INLINE void PrefetchNextDelayReads (const LineLanes::State& s)
+    {
+        constexpr int64_t kLine = 8; // doubles per cache line
+        for (size_t l = 0; l < static_cast<size_t> (s.lanes); ++l)
+        {
+            const double* ring = s.base + s.delayStart[l];
+            const int64_t size = s.delaySize[l];
+            const int64_t from = std::min (s.delayReadA[l], s.delayReadB[l]);
+            for (int64_t j = 0; j <= LineLanes::kSpan; j += kLine)
+                hwy::Prefetch (ring + MovedOn (from, j, size));
+        }
+    }
+
     /** The audio of a span that KeepRun() kept runs of (length samples from sample first of
         u): each lane's delay taps, then its stages one after the other over the whole span;
         then the loop's filters along the span, and the delays' inputs written. */
@@ -819,6 +837,7 @@ namespace HWY_NAMESPACE
         const auto lanes = static_cast<size_t> (s.lanes);
         for (size_t l = 0; l < lanes; ++l)
             ReadDelay (d, s, span, runs, l, first, rows[l]);
+        PrefetchNextDelayReads (s);
         // Two stages at a time: each run goes from one to the other in registers.
         const auto stages = static_cast<size_t> (s.stages);
         size_t k = 0;
