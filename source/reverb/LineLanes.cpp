@@ -1067,10 +1067,13 @@ namespace HWY_NAMESPACE
                 const auto distanceB = hn::Add (whole, hn::Set (d32, 1));
 
                 StoreLive<kAllLive> (d, liveD, depth, &s.depth[k][static_cast<size_t> (v)]);
-                StoreLive<kAllLive> (d, liveD, gainA, &s.gainA[k][static_cast<size_t> (v)]);
-                StoreLive<kAllLive> (d, liveD, fraction, &s.gainB[k][static_cast<size_t> (v)]);
-                StoreLive<kAllLive> (d32, live, whole, &s.distanceA[k][static_cast<size_t> (v)]);
-                StoreLive<kAllLive> (d32, live, distanceB, &s.distanceB[k][static_cast<size_t> (v)]);
+                if constexpr (! kKeep) // kept: the run holds them (TakeKeptUpdates)
+                {
+                    StoreLive<kAllLive> (d, liveD, gainA, &s.gainA[k][static_cast<size_t> (v)]);
+                    StoreLive<kAllLive> (d, liveD, fraction, &s.gainB[k][static_cast<size_t> (v)]);
+                    StoreLive<kAllLive> (d32, live, whole, &s.distanceA[k][static_cast<size_t> (v)]);
+                    StoreLive<kAllLive> (d32, live, distanceB, &s.distanceB[k][static_cast<size_t> (v)]);
+                }
                 if constexpr (kKeep)
                 {
                     // KeepRun's part for the stage; the padding lanes' kept values are never read.
@@ -1093,6 +1096,23 @@ namespace HWY_NAMESPACE
                 }
             }
         }
+    }
+
+    /** Gives the stages' state the taps and gains of the in-step update whose run kept them
+        (UpdateStagesInStep() with kKeep leaves them there only: the next update would
+        overwrite them at once). Tap A lies the distance behind the write position, so the
+        distance is the write position less tap A, wrapped once. */
+    void TakeKeptUpdates (LineLanes::State& s, const LineLanes::Span::Run& kept)
+    {
+        for (size_t k = 0; k < static_cast<size_t> (s.stages); ++k)
+            for (size_t l = 0; l < static_cast<size_t> (s.lanes); ++l)
+            {
+                const int32_t behind = static_cast<int32_t> (kept.write[k][l]) - static_cast<int32_t> (kept.tapA[k][l]);
+                s.distanceA[k][l] = behind < 0 ? behind + s.ringSize[k][l] : behind;
+                s.distanceB[k][l] = s.distanceA[k][l] + 1;
+                s.gainA[k][l] = kept.gainA[k][l];
+                s.gainB[k][l] = kept.gainB[k][l];
+            }
     }
 
     /** With everything due together (AllDueTogether()): the updates of a whole run from
@@ -1126,6 +1146,9 @@ namespace HWY_NAMESPACE
     void RunBlock (LineLanes::State& s, LineLanes::Span& span, const double* u, int n)
     {
         bool inStep = AllDueTogether (s);
+        // The run that holds the stages' last update, when it is not yet in their state:
+        // every update after it overwrites those fields anyway, only the block's end needs it.
+        const LineLanes::Span::Run* untaken = nullptr;
         for (int i = 0; i < n;)
         {
             // Plan the span: each run's updates, kept for the audio, and its positions moved on.
@@ -1136,16 +1159,19 @@ namespace HWY_NAMESPACE
             {
                 if (inStep && n - i - planned >= kRun)
                 {
+                    untaken = nullptr; // the update overwrites every live stage lane
                     if (! UpdateAndKeepInStep (s, span.runs[static_cast<size_t> (runs)], planned))
                     {
                         alone = kRun;
                         aloneInStep = true;
                         break;
                     }
+                    untaken = &span.runs[static_cast<size_t> (runs)];
                     ++runs;
                     planned += kRun;
                     continue;
                 }
+                untaken = nullptr; // in step before, every live stage lane is due now
                 const int run = UpdateModulations (s, n - i - planned);
                 if (run > kRun || ! DelaysReadOlderSamples (s, planned + run))
                 {
@@ -1173,6 +1199,8 @@ namespace HWY_NAMESPACE
                 i += alone;
             }
         }
+        if (untaken != nullptr)
+            TakeKeptUpdates (s, *untaken);
     }
 } // namespace HWY_NAMESPACE
 } // namespace Verb

@@ -84,6 +84,9 @@ void expectLanesMatchLineByLine (const SpaceReverb::Config& config, const std::v
                 EXPECT_EQ (a.diffuser.stages[k].writeIndex, b.diffuser.stages[k].writeIndex);
                 EXPECT_EQ (a.diffuser.stages[k].modPhase, b.diffuser.stages[k].modPhase);
                 EXPECT_EQ (a.diffuser.stages[k].gainA, b.diffuser.stages[k].gainA);
+                EXPECT_EQ (a.diffuser.stages[k].gainB, b.diffuser.stages[k].gainB);
+                EXPECT_EQ (a.diffuser.stages[k].delayA, b.diffuser.stages[k].delayA);
+                EXPECT_EQ (a.diffuser.stages[k].delayB, b.diffuser.stages[k].delayB);
                 EXPECT_EQ (a.diffuser.stages[k].samplesSinceUpdate, b.diffuser.stages[k].samplesSinceUpdate);
             }
             EXPECT_EQ (a.lowShelf.y1, b.lowShelf.y1);
