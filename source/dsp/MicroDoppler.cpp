@@ -1,6 +1,6 @@
 #include "MicroDoppler.h"
 #include "ControlRate.h"
-#include "reverb/WideVectorClones.h"
+#include "WideRegisterClones.h"
 
 #include <algorithm>
 #include <cmath>
@@ -91,8 +91,9 @@ void MicroDoppler::processWithDelays (const float* inLeft, const float* inRight,
     }
 }
 
-SELMO_WIDE_VECTOR_CLONES bool MicroDoppler::processRun (const float* inLeft, const float* inRight, float* outLeft,
-                                                        float* outRight, const float* delays, int count) noexcept
+SELMO_WIDE_REGISTER_AND_VECTOR_CLONES bool MicroDoppler::processRun (const float* inLeft, const float* inRight,
+                                                                     float* outLeft, float* outRight,
+                                                                     const float* delays, int count) noexcept
 {
     // The reads are worked out over the whole run at once.
     const int first = writeIndex;

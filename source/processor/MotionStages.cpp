@@ -1,5 +1,6 @@
 #include "PluginProcessor.h"
 #include "dsp/FiniteSample.h"
+#include "dsp/WideRegisterClones.h"
 
 // The motion engine's own steps: launch, flight clock, the cycle's dice, the
 // motion pass (position, envelope, pan, sweeping filter) and its display values.
@@ -33,9 +34,10 @@ bool isOn (float raw) noexcept { return raw > 0.5f; }
 // each of their recursions; and in one loop the four recursions overlap, each sample waiting
 // only for the longest of them (the filter's).
 template <bool positionRead, bool panOn, bool filterOn>
-void heldRun (selmo::SelmoLFO& lfo, selmo::FlightPan& pan, selmo::SelmoFilter& filter,
-              selmo::MicroDoppler::HeadGlide& head, const float* inL, const float* inR, float* outL, float* outR,
-              float* positions, float* headDelays, int count) noexcept
+SELMO_WIDE_REGISTER_CLONES void heldRun (selmo::SelmoLFO& lfo, selmo::FlightPan& pan, selmo::SelmoFilter& filter,
+                                         selmo::MicroDoppler::HeadGlide& head, const float* inL, const float* inR,
+                                         float* outL, float* outR, float* positions, float* headDelays,
+                                         int count) noexcept
 {
     auto localLfo = lfo;
     auto localPan = pan;
