@@ -4,6 +4,7 @@
 
 import { describe, test } from "node:test";
 import assert from "node:assert/strict";
+import fs from "node:fs";
 import { answersDelivered, drag, hostSets, nextFrames, relayWrites, WINDOW_OPEN,
          writtenValues, HERO, pageSuite } from "./pageHarness.mjs";
 
@@ -264,6 +265,73 @@ describe("advanced panel open", () => {
       await fly(page, 0.5, null);
       const ball = ballAt(0.5, 0.5, 0.45);
       assert.ok(isDark((await pixels(page, [[ball.x, ball.y]]))[0]));
+    });
+  });
+});
+
+describe("figure shadows", () => {
+  // A stroke under a small shadow blur is the slow road of WebKit's software
+  // rendering; the figures draw their shadows as plain strokes instead.
+  test("a flight strokes no path under a shadow blur", async () => {
+    await withPage({ values: { save: 60, character: 1, keeper: 3 } }, async (page) => {
+      await page.evaluate(() => {
+        window.__strokes = { all: 0, shadowed: 0 };
+        const strokeBefore = CanvasRenderingContext2D.prototype.stroke;
+        CanvasRenderingContext2D.prototype.stroke = function (...args) {
+          window.__strokes.all++;
+          if (this.shadowBlur > 0 && !/rgba\(0, 0, 0, 0\)/.test(this.shadowColor))
+            window.__strokes.shadowed++;
+          return strokeBefore.apply(this, args);
+        };
+      });
+      for (const position of [0.05, 0.3, 0.62, 0.8])
+        await fly(page, position, null);
+      const strokes = await page.evaluate(() => window.__strokes);
+      assert.ok(strokes.all > 0, "the flight drew strokes");
+      assert.equal(strokes.shadowed, 0);
+    });
+  });
+
+  // The nested strokes stand for the shadow: drawn beside a real shadow of the
+  // same path, they differ by a few levels, where no shadow at all differs by many.
+  test("the nested strokes look like the shadow they stand for", async () => {
+    const source = fs.readFileSync(new URL("../../web/modules/softShadow.mjs", import.meta.url), "utf8");
+    await withPage({}, async (page) => {
+      const differences = await page.evaluate((moduleText) => {
+        const { strokeWithSoftShadow } = new Function(moduleText.replace(/^export /gm, "") +
+                                                      "\nreturn { strokeWithSoftShadow };")();
+        const picture = (figure, background, alpha, shadow) => {
+          const c = document.createElement("canvas");
+          c.width = 120;
+          c.height = 120;
+          const ctx = c.getContext("2d");
+          ctx.fillStyle = background;
+          ctx.fillRect(0, 0, 120, 120);
+          ctx.globalAlpha = alpha;
+          ctx.strokeStyle = figure;
+          ctx.lineCap = "round";
+          ctx.lineJoin = "round";
+          ctx.lineWidth = 5;
+          ctx.beginPath();
+          ctx.moveTo(40, 20); ctx.lineTo(50, 60); ctx.lineTo(30, 100);
+          ctx.moveTo(50, 60); ctx.lineTo(90, 95);
+          ctx.arc(80, 30, 8, 0.1, 5.6);
+          ctx.shadowColor = "rgba(0,0,0,0.45)";
+          shadow(ctx);
+          return ctx.getImageData(0, 0, 120, 120).data;
+        };
+        const largest = (a, b) => a.reduce((m, v, i) => Math.max(m, Math.abs(v - b[i])), 0);
+        return [["#1C1A16", "#8FC6F0", 1], ["#2A241C", "#D9CBB0", 1], ["#1C1A16", "#8FC6F0", 0.5]].map(([f, b, a]) => {
+          const real = picture(f, b, a, (ctx) => { ctx.shadowBlur = 3; ctx.stroke(); });
+          const nested = picture(f, b, a, (ctx) => strokeWithSoftShadow(ctx, 3, 0.45));
+          const none = picture(f, b, a, (ctx) => ctx.stroke());
+          return { nested: largest(real, nested), none: largest(real, none) };
+        });
+      }, source);
+      for (const d of differences) {
+        assert.ok(d.none > 30, `the shadow shows: ${JSON.stringify(d)}`);
+        assert.ok(d.nested <= 28, `nested strokes close to the shadow: ${JSON.stringify(d)}`);
+      }
     });
   });
 });

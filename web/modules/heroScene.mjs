@@ -4,6 +4,7 @@
 // idle motions.
 import { clamp } from "./dom.mjs";
 import { curveSample } from "./curve.mjs";
+import { strokeWithSoftShadow } from "./softShadow.mjs";
 
 export function scene(W, H) {
   const groundY = H - 52;
@@ -285,6 +286,8 @@ function drawGoal(ctx, geo, pal) {
   ctx.restore();
 }
 
+const FIGURE_SHADOW_BLUR = 3, FIGURE_SHADOW_ALPHA = 0.45;
+
 /** Round-capped figure strokes with the soft shadow every figure gets. */
 function figureStyle(ctx, pal, width) {
   ctx.strokeStyle = pal.figure;
@@ -292,15 +295,27 @@ function figureStyle(ctx, pal, width) {
   ctx.lineWidth = width;
   ctx.lineCap = "round";
   ctx.lineJoin = "round";
-  ctx.shadowColor = "rgba(0,0,0,.45)";
-  ctx.shadowBlur = 3;
+  ctx.shadowColor = `rgba(0,0,0,${FIGURE_SHADOW_ALPHA})`;
+  ctx.shadowBlur = FIGURE_SHADOW_BLUR;
+}
+
+/**
+ * Strokes the current path; under a figure's shadow the shadow is laid down
+ * as plain strokes (softShadow.mjs says why). Filled shapes keep the
+ * context's own shadow, which costs little.
+ */
+function stroke(ctx) {
+  if (ctx.shadowBlur === FIGURE_SHADOW_BLUR)
+    strokeWithSoftShadow(ctx, FIGURE_SHADOW_BLUR, FIGURE_SHADOW_ALPHA);
+  else
+    ctx.stroke();
 }
 
 function line(ctx, a, b) {
   ctx.beginPath();
   ctx.moveTo(a.x, a.y);
   ctx.lineTo(b.x, b.y);
-  ctx.stroke();
+  stroke(ctx);
 }
 
 /** Several straight segments stroked as one path, so the figure's shadow is drawn once. */
@@ -310,7 +325,7 @@ function limbs(ctx, segments) {
     ctx.moveTo(a.x, a.y);
     ctx.lineTo(b.x, b.y);
   }
-  ctx.stroke();
+  stroke(ctx);
 }
 
 function dot(ctx, x, y, r) {
@@ -435,11 +450,11 @@ function drawStrikerFeature(ctx, pal, x, top, r, player) {
       for (let i = -1; i <= 1; i++) {
         ctx.beginPath();
         ctx.arc(x + 7 * i, top - 2, 5.5, 0.1, 5.6);
-        ctx.stroke();
+        stroke(ctx);
       }
       ctx.beginPath();
       ctx.arc(x, top - 13, 6, 0, 2 * Math.PI);
-      ctx.stroke();
+      stroke(ctx);
       break;
     case 2: {  // headband and spikes
       const bandY = top + r - 0.35 * r;
@@ -449,7 +464,7 @@ function drawStrikerFeature(ctx, pal, x, top, r, player) {
       ctx.moveTo(x + r - 1, bandY);
       ctx.lineTo(x + r + 9, bandY - 3);
       ctx.lineTo(x + r + 6, bandY + 6);
-      ctx.stroke();
+      stroke(ctx);
       ctx.lineWidth = 2.8;
       for (let i = -2; i <= 2; i++)
         line(ctx, { x: x + 4.6 * i, y: top + 1 }, { x: x + 4.6 * i * 1.2, y: top - 13 + 2 * Math.abs(i) });
@@ -460,7 +475,7 @@ function drawStrikerFeature(ctx, pal, x, top, r, player) {
       ctx.moveTo(x, top);
       ctx.bezierCurveTo(x - 7, top - 15, x + 3, top - 25, x + 10, top - 32);
       ctx.quadraticCurveTo(x + 8, top - 36, x + 3, top - 37);
-      ctx.stroke();
+      stroke(ctx);
       dot(ctx, x + 3, top - 37, 3.2);
       break;
     case 4:  // three prongs
@@ -551,7 +566,7 @@ function drawKeeperFeature(ctx, pal, x, top, r, kind, kx, g) {
       for (let step = 1; step <= 3; step++)
         ctx.lineTo(x + (step % 2 ? 4 : -4), top - 5 * step);
       ctx.lineTo(x, top - 16);
-      ctx.stroke();
+      stroke(ctx);
       dot(ctx, x, top - 16, 3);
       break;
     }
@@ -562,7 +577,7 @@ function drawKeeperFeature(ctx, pal, x, top, r, kind, kx, g) {
       ctx.beginPath();
       ctx.moveTo(kx - 6, g);
       ctx.quadraticCurveTo(kx, g - 12, kx + 6, g);
-      ctx.stroke();
+      stroke(ctx);
       break;
     default:
       break;
