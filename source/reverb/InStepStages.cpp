@@ -8,6 +8,7 @@
 
 #include "reverb/InStepStages.h"
 #include "reverb/InstructionSet.h"
+#include "reverb/TableEntries-inl.h"
 
 #include <algorithm>
 #include <cmath>
@@ -66,13 +67,11 @@ namespace HWY_NAMESPACE
     template <class D>
     HWY_INLINE hn::VFromD<D> TableSine (D d, hn::VFromD<D> phase)
     {
-        const hn::Rebind<int32_t, D> d32;
-        const hn::RebindToSigned<D> di;
         const auto last = hn::Set (d, FastSin::kSize - 1);
         auto position = hn::Mul (phase, hn::Set (d, 32767.99999)); // FastSin::Get's scale
         position = hn::IfThenElseZero (hn::Gt (position, hn::Zero (d)), position);
-        position = hn::IfThenElse (hn::Lt (position, last), position, last);
-        return hn::GatherIndex (d, FastSin::data.data(), hn::PromoteTo (di, hn::DemoteTo (d32, position)));
+        position = hn::Min (position, last); // no NaN left to tell the two orders apart
+        return TableEntries (d, FastSin::data.data(), position);
     }
 
     /** AdvanceModulation() of the stages from v on, one per lane, with each stage's own

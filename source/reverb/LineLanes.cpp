@@ -9,6 +9,7 @@
 
 #include "reverb/InstructionSet.h"
 #include "reverb/LineLanes.h"
+#include "reverb/TableEntries-inl.h"
 
 #include <algorithm>
 #include <initializer_list>
@@ -103,16 +104,14 @@ namespace HWY_NAMESPACE
     }
 
     /** FastSin::Get for every lane: truncated table lookup, out-of-range phases held at the ends. */
-    template <class D, class DI, class V>
-    HWY_INLINE V Sine (D d, DI di, V phase)
+    template <class D, class V>
+    HWY_INLINE V Sine (D d, V phase)
     {
         constexpr double kLast = FastSin::kSize - 1;
         auto position = hn::Mul (phase, hn::Set (d, 32767.99999)); // as FastSin::Get scales
         position = hn::IfThenElseZero (hn::Gt (position, hn::Zero (d)), position);
-        position = hn::IfThenElse (hn::Ge (position, hn::Set (d, kLast)), hn::Set (d, kLast), position);
-        hn::VFromD<DI> index;
-        Truncated (d, di, position, index, position);
-        return hn::GatherIndex (d, FastSin::data.data(), index);
+        position = hn::Min (position, hn::Set (d, kLast)); // no NaN left to tell the two orders apart
+        return TableEntries (d, FastSin::data.data(), position);
     }
 
     /** Stores value at at in the lanes marked due; with every lane due, without reading
@@ -126,15 +125,14 @@ namespace HWY_NAMESPACE
     /** Phases moved on by one update interval and their sines, for the lanes from v (kept
         for the update pass). The delays add the rate's step to the phase, the stages the
         phase to the step, each as its own code does. */
-    template <bool kStepFirst, class D, class DI>
-    HWY_INLINE void LookUpSine (D d, DI di, const double* phase, const double* rate, int v, double* nextPhase,
-                                double* sine)
+    template <bool kStepFirst, class D>
+    HWY_INLINE void LookUpSine (D d, const double* phase, const double* rate, int v, double* nextPhase, double* sine)
     {
         const auto step = hn::Mul (hn::Load (d, rate + v), hn::Set (d, 8.0));
         const auto now = hn::Load (d, phase + v);
         const auto next = Wrapped (d, kStepFirst ? hn::Add (step, now) : hn::Add (now, step));
         hn::Store (next, d, nextPhase + v);
-        hn::Store (Sine (d, di, next), d, sine + v);
+        hn::Store (Sine (d, next), d, sine + v);
     }
 
     /** Scratch of one round of updates: row 0 the delays, row 1 + k stage k. */
@@ -238,10 +236,9 @@ namespace HWY_NAMESPACE
         Lookups lookups;
         for (int v = 0; v < padded; v += step)
         {
-            LookUpSine<false> (d, di, s.delayPhase.data(), s.delayRate.data(), v, lookups.phase[0], lookups.sine[0]);
+            LookUpSine<false> (d, s.delayPhase.data(), s.delayRate.data(), v, lookups.phase[0], lookups.sine[0]);
             for (size_t k = 0; k < static_cast<size_t> (s.stages); ++k)
-                LookUpSine<true> (d, di, s.phase[k].data(), s.rate[k].data(), v, lookups.phase[1 + k],
-                                  lookups.sine[1 + k]);
+                LookUpSine<true> (d, s.phase[k].data(), s.rate[k].data(), v, lookups.phase[1 + k], lookups.sine[1 + k]);
         }
         auto run = hn::Set (di, limit);
         for (int v = 0; v < padded; v += step)
@@ -950,12 +947,12 @@ namespace HWY_NAMESPACE
     }
 
     /** The phase one update on and its sine, as LookUpSine gives them. */
-    template <bool kStepFirst, class D, class DI>
-    HWY_INLINE hn::VFromD<D> NextPhase (D d, DI di, hn::VFromD<D> now, hn::VFromD<D> rate, hn::VFromD<D>& sine)
+    template <bool kStepFirst, class D>
+    HWY_INLINE hn::VFromD<D> NextPhase (D d, hn::VFromD<D> now, hn::VFromD<D> rate, hn::VFromD<D>& sine)
     {
         const auto step = hn::Mul (rate, hn::Set (d, 8.0));
         const auto next = Wrapped (d, kStepFirst ? hn::Add (step, now) : hn::Add (now, step));
-        sine = Sine (d, di, next);
+        sine = Sine (d, next);
         return next;
     }
 
@@ -986,8 +983,8 @@ namespace HWY_NAMESPACE
             const auto live = hn::FirstN (di, static_cast<size_t> (s.lanes - v));
             const auto liveD = hn::RebindMask (d, live);
             hn::VFromD<decltype (d)> sine;
-            const auto phase = NextPhase<false> (d, di, hn::Load (d, s.delayPhase.data() + v),
-                                                 hn::Load (d, s.delayRate.data() + v), sine);
+            const auto phase =
+                NextPhase<false> (d, hn::Load (d, s.delayPhase.data() + v), hn::Load (d, s.delayRate.data() + v), sine);
 
             const auto sizeI = hn::Load (di, s.delaySize.data() + v);
             const auto size = hn::Load (d, s.delayLength.data() + v);
@@ -1040,8 +1037,8 @@ namespace HWY_NAMESPACE
             {
                 double* phase = &s.phase[k][static_cast<size_t> (v)];
                 hn::VFromD<decltype (d)> sine;
-                const auto next = NextPhase<true> (d, di, hn::Load (d, phase),
-                                                   hn::Load (d, &s.rate[k][static_cast<size_t> (v)]), sine);
+                const auto next =
+                    NextPhase<true> (d, hn::Load (d, phase), hn::Load (d, &s.rate[k][static_cast<size_t> (v)]), sine);
                 StoreLive<kAllLive> (d, liveD, next, phase);
                 hn::Store (sine, d, &sines[k][static_cast<size_t> (v)]);
             }
