@@ -482,6 +482,18 @@ namespace HWY_NAMESPACE
         return next;
     }
 
+    /** MovedOn() by a whole run in rings at least a run long (a position then passes the
+        end at most once): as unsigned values, the position less the ring's size is larger
+        than the position exactly when the position lies inside the ring, so the smaller of
+        the two is the wrapped position, with no compare, blend or branch. */
+    template <class D32, class V32>
+    HWY_INLINE V32 MovedOnByRun (D32 d32, V32 now, V32 size)
+    {
+        const hn::RebindToUnsigned<D32> du32;
+        const auto next = hn::BitCast (du32, hn::Add (now, hn::Set (d32, kRun)));
+        return hn::BitCast (d32, hn::Min (next, hn::Sub (next, hn::BitCast (du32, size))));
+    }
+
     /** The delays' part of KeepRun: what the run's audio needs of them, kept, and their
         rings moved on by count. */
     void KeepDelays (LineLanes::State& s, LineLanes::Span::Run& kept, int count)
@@ -1088,8 +1100,10 @@ namespace HWY_NAMESPACE
                     hn::Store (hn::VecFromMask (d32, straight), d32, &kept.straight[k][static_cast<size_t> (v)]);
                     hn::Store (gainA, d, &kept.gainA[k][static_cast<size_t> (v)]);
                     hn::Store (fraction, d, &kept.gainB[k][static_cast<size_t> (v)]);
-                    hn::Store (kAllLive ? MovedOn (d32, write, sizeI, kRun) : MovedOn (d32, live, write, sizeI, kRun),
-                               d32, &s.write[k][static_cast<size_t> (v)]);
+                    const auto movedOn = s.stageRingsHoldARun ? MovedOnByRun (d32, write, sizeI)
+                                         : kAllLive           ? MovedOn (d32, write, sizeI, kRun)
+                                                              : MovedOn (d32, live, write, sizeI, kRun);
+                    StoreLive<kAllLive> (d32, live, movedOn, &s.write[k][static_cast<size_t> (v)]);
                 }
             }
         }
@@ -1265,6 +1279,7 @@ void LineLanes::Gather (const DelayLine* lines, int lanes, int stages) noexcept
     }
     const auto offset = [base = s.base] (const double* ring) { return static_cast<int64_t> (ring - base); };
 
+    s.stageRingsHoldARun = true;
     for (size_t l = 0; l < static_cast<size_t> (s.lanes); ++l)
     {
         const auto& line = lines[l];
@@ -1281,6 +1296,7 @@ void LineLanes::Gather (const DelayLine* lines, int lanes, int stages) noexcept
             s.start[k][l] = offset (stage.delayBuffer);
             s.ringSize[k][l] = stage.bufferSize;
             s.ringLength[k][l] = stage.bufferSize;
+            s.stageRingsHoldARun = s.stageRingsHoldARun && stage.bufferSize >= kRun;
             s.write[k][l] = stage.writeIndex;
             s.allpass[k][l] = stage.feedback;
         }
