@@ -9,6 +9,7 @@
 #include "reverb/InStepStages.h"
 #include "reverb/InstructionSet.h"
 #include "reverb/TableEntries-inl.h"
+#include "reverb/TruncatedInside-inl.h"
 
 #include <algorithm>
 #include <cmath>
@@ -108,7 +109,7 @@ namespace HWY_NAMESPACE
         auto delay = hn::Add (hn::Mul (depth, TableSine (d, phase)), nominal);
         delay = hn::IfThenElse (hn::Le (delay, hn::Zero (d)), one, delay);
         delay = hn::IfThenElse (hn::Lt (delay, size), delay, hn::Sub (size, one));
-        const auto whole = hn::DemoteTo (d32, delay);
+        const auto whole = TruncatedInside (d32, delay); // held inside the ring above
         const auto fraction = hn::Sub (delay, hn::PromoteTo (d, whole));
         hn::Store (phase, d, plan.phase + v);
         hn::Store (hn::Sub (one, fraction), d, plan.gainA + v);

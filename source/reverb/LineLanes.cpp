@@ -10,6 +10,7 @@
 #include "reverb/InstructionSet.h"
 #include "reverb/LineLanes.h"
 #include "reverb/TableEntries-inl.h"
+#include "reverb/TruncatedInside-inl.h"
 
 #include <algorithm>
 #include <initializer_list>
@@ -83,13 +84,13 @@ namespace HWY_NAMESPACE
         return hn::IfThenElse (hn::Gt (phase, hn::Set (d, 1.0)), hn::Sub (phase, hn::Floor (phase)), phase);
     }
 
-    /** Each lane truncated toward zero, as int64 and back as double (|x| < 2^31 here: ring
-        lengths and table indices), through the CPU's own 32-bit conversions. */
+    /** Each lane truncated toward zero, as int64 and back as double (x held inside a ring
+        here, NaN gone), through the CPU's own 32-bit conversions. */
     template <class D, class DI, class V>
     HWY_INLINE void Truncated (D d, DI di, V x, hn::VFromD<DI>& whole, V& wholeAsDouble)
     {
         const hn::Rebind<int32_t, D> d32;
-        const auto narrow = hn::DemoteTo (d32, x);
+        const auto narrow = TruncatedInside (d32, x);
         whole = hn::PromoteTo (di, narrow);
         wholeAsDouble = hn::PromoteTo (d, narrow);
     }
@@ -207,7 +208,7 @@ namespace HWY_NAMESPACE
         delay = hn::IfThenElse (hn::Le (delay, hn::Zero (d)), one, delay);
         delay = hn::IfThenElse (hn::Lt (delay, size), delay, hn::Sub (size, one));
         const hn::Rebind<int32_t, D> d32;
-        const auto whole = hn::DemoteTo (d32, delay); // truncated toward zero
+        const auto whole = TruncatedInside (d32, delay); // held inside the ring above
         const auto fraction = hn::Sub (delay, hn::PromoteTo (d, whole));
         const auto due32 = Narrowed (d32, di, dueI);
 
@@ -1070,7 +1071,7 @@ namespace HWY_NAMESPACE
                 auto delay = hn::Add (hn::Mul (depth, sine), nominal);
                 delay = hn::IfThenElse (hn::Le (delay, hn::Zero (d)), one, delay);
                 delay = hn::IfThenElse (hn::Lt (delay, size), delay, hn::Sub (size, one));
-                const auto whole = hn::DemoteTo (d32, delay); // truncated toward zero
+                const auto whole = TruncatedInside (d32, delay); // held inside the ring above
                 const auto fraction = hn::Sub (delay, hn::PromoteTo (d, whole));
                 const auto gainA = hn::Sub (one, fraction);
                 const auto distanceB = hn::Add (whole, hn::Set (d32, 1));

@@ -9,6 +9,8 @@
 
 #include <hwy/highway.h>
 
+#include "reverb/TruncatedInside-inl.h"
+
 #include <cstdint>
 
 HWY_BEFORE_NAMESPACE();
@@ -29,9 +31,8 @@ namespace HWY_NAMESPACE
         if constexpr (hn::MaxLanes (D()) == 4)
         {
             (void) d;
-            // Within the table, so the conversion needs none of DemoteTo's saturation; as
-            // unsigned 32-bit values the indices need no widening before the loads.
-            const __m128i index = _mm256_cvttpd_epi32 (position.raw);
+            // As unsigned 32-bit values the indices need no widening before the loads.
+            const __m128i index = TruncatedInside (hn::Rebind<int32_t, D>(), position).raw;
             const auto at0 = static_cast<uint32_t> (_mm_cvtsi128_si32 (index));
             const auto at1 = static_cast<uint32_t> (_mm_extract_epi32 (index, 1));
             const auto at2 = static_cast<uint32_t> (_mm_extract_epi32 (index, 2));
@@ -44,7 +45,7 @@ namespace HWY_NAMESPACE
 #endif
         {
             const hn::Rebind<int32_t, D> d32;
-            return hn::GatherIndex (d, table, hn::PromoteTo (hn::RebindToSigned<D>(), hn::DemoteTo (d32, position)));
+            return hn::GatherIndex (d, table, hn::PromoteTo (hn::RebindToSigned<D>(), TruncatedInside (d32, position)));
         }
     }
 
