@@ -8,6 +8,8 @@
 
 #include "reverb/InStepStages.h"
 #include "reverb/InstructionSet.h"
+#include "reverb/TableEntries-inl.h"
+#include "reverb/TruncatedInside-inl.h"
 
 #include <algorithm>
 #include <cmath>
@@ -66,13 +68,11 @@ namespace HWY_NAMESPACE
     template <class D>
     HWY_INLINE hn::VFromD<D> TableSine (D d, hn::VFromD<D> phase)
     {
-        const hn::Rebind<int32_t, D> d32;
-        const hn::RebindToSigned<D> di;
         const auto last = hn::Set (d, FastSin::kSize - 1);
         auto position = hn::Mul (phase, hn::Set (d, 32767.99999)); // FastSin::Get's scale
         position = hn::IfThenElseZero (hn::Gt (position, hn::Zero (d)), position);
-        position = hn::IfThenElse (hn::Lt (position, last), position, last);
-        return hn::GatherIndex (d, FastSin::data.data(), hn::PromoteTo (di, hn::DemoteTo (d32, position)));
+        position = hn::Min (position, last); // no NaN left to tell the two orders apart
+        return TableEntries (d, FastSin::data.data(), position);
     }
 
     /** AdvanceModulation() of the stages from v on, one per lane, with each stage's own
@@ -109,7 +109,7 @@ namespace HWY_NAMESPACE
         auto delay = hn::Add (hn::Mul (depth, TableSine (d, phase)), nominal);
         delay = hn::IfThenElse (hn::Le (delay, hn::Zero (d)), one, delay);
         delay = hn::IfThenElse (hn::Lt (delay, size), delay, hn::Sub (size, one));
-        const auto whole = hn::DemoteTo (d32, delay);
+        const auto whole = TruncatedInside (d32, delay); // held inside the ring above
         const auto fraction = hn::Sub (delay, hn::PromoteTo (d, whole));
         hn::Store (phase, d, plan.phase + v);
         hn::Store (hn::Sub (one, fraction), d, plan.gainA + v);

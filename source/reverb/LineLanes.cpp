@@ -9,6 +9,8 @@
 
 #include "reverb/InstructionSet.h"
 #include "reverb/LineLanes.h"
+#include "reverb/TableEntries-inl.h"
+#include "reverb/TruncatedInside-inl.h"
 
 #include <algorithm>
 #include <initializer_list>
@@ -82,13 +84,13 @@ namespace HWY_NAMESPACE
         return hn::IfThenElse (hn::Gt (phase, hn::Set (d, 1.0)), hn::Sub (phase, hn::Floor (phase)), phase);
     }
 
-    /** Each lane truncated toward zero, as int64 and back as double (|x| < 2^31 here: ring
-        lengths and table indices), through the CPU's own 32-bit conversions. */
+    /** Each lane truncated toward zero, as int64 and back as double (x held inside a ring
+        here, NaN gone), through the CPU's own 32-bit conversions. */
     template <class D, class DI, class V>
     HWY_INLINE void Truncated (D d, DI di, V x, hn::VFromD<DI>& whole, V& wholeAsDouble)
     {
         const hn::Rebind<int32_t, D> d32;
-        const auto narrow = hn::DemoteTo (d32, x);
+        const auto narrow = TruncatedInside (d32, x);
         whole = hn::PromoteTo (di, narrow);
         wholeAsDouble = hn::PromoteTo (d, narrow);
     }
@@ -103,16 +105,14 @@ namespace HWY_NAMESPACE
     }
 
     /** FastSin::Get for every lane: truncated table lookup, out-of-range phases held at the ends. */
-    template <class D, class DI, class V>
-    HWY_INLINE V Sine (D d, DI di, V phase)
+    template <class D, class V>
+    HWY_INLINE V Sine (D d, V phase)
     {
         constexpr double kLast = FastSin::kSize - 1;
         auto position = hn::Mul (phase, hn::Set (d, 32767.99999)); // as FastSin::Get scales
         position = hn::IfThenElseZero (hn::Gt (position, hn::Zero (d)), position);
-        position = hn::IfThenElse (hn::Ge (position, hn::Set (d, kLast)), hn::Set (d, kLast), position);
-        hn::VFromD<DI> index;
-        Truncated (d, di, position, index, position);
-        return hn::GatherIndex (d, FastSin::data.data(), index);
+        position = hn::Min (position, hn::Set (d, kLast)); // no NaN left to tell the two orders apart
+        return TableEntries (d, FastSin::data.data(), position);
     }
 
     /** Stores value at at in the lanes marked due; with every lane due, without reading
@@ -126,15 +126,14 @@ namespace HWY_NAMESPACE
     /** Phases moved on by one update interval and their sines, for the lanes from v (kept
         for the update pass). The delays add the rate's step to the phase, the stages the
         phase to the step, each as its own code does. */
-    template <bool kStepFirst, class D, class DI>
-    HWY_INLINE void LookUpSine (D d, DI di, const double* phase, const double* rate, int v, double* nextPhase,
-                                double* sine)
+    template <bool kStepFirst, class D>
+    HWY_INLINE void LookUpSine (D d, const double* phase, const double* rate, int v, double* nextPhase, double* sine)
     {
         const auto step = hn::Mul (hn::Load (d, rate + v), hn::Set (d, 8.0));
         const auto now = hn::Load (d, phase + v);
         const auto next = Wrapped (d, kStepFirst ? hn::Add (step, now) : hn::Add (now, step));
         hn::Store (next, d, nextPhase + v);
-        hn::Store (Sine (d, di, next), d, sine + v);
+        hn::Store (Sine (d, next), d, sine + v);
     }
 
     /** Scratch of one round of updates: row 0 the delays, row 1 + k stage k. */
@@ -209,7 +208,7 @@ namespace HWY_NAMESPACE
         delay = hn::IfThenElse (hn::Le (delay, hn::Zero (d)), one, delay);
         delay = hn::IfThenElse (hn::Lt (delay, size), delay, hn::Sub (size, one));
         const hn::Rebind<int32_t, D> d32;
-        const auto whole = hn::DemoteTo (d32, delay); // truncated toward zero
+        const auto whole = TruncatedInside (d32, delay); // held inside the ring above
         const auto fraction = hn::Sub (delay, hn::PromoteTo (d, whole));
         const auto due32 = Narrowed (d32, di, dueI);
 
@@ -238,10 +237,9 @@ namespace HWY_NAMESPACE
         Lookups lookups;
         for (int v = 0; v < padded; v += step)
         {
-            LookUpSine<false> (d, di, s.delayPhase.data(), s.delayRate.data(), v, lookups.phase[0], lookups.sine[0]);
+            LookUpSine<false> (d, s.delayPhase.data(), s.delayRate.data(), v, lookups.phase[0], lookups.sine[0]);
             for (size_t k = 0; k < static_cast<size_t> (s.stages); ++k)
-                LookUpSine<true> (d, di, s.phase[k].data(), s.rate[k].data(), v, lookups.phase[1 + k],
-                                  lookups.sine[1 + k]);
+                LookUpSine<true> (d, s.phase[k].data(), s.rate[k].data(), v, lookups.phase[1 + k], lookups.sine[1 + k]);
         }
         auto run = hn::Set (di, limit);
         for (int v = 0; v < padded; v += step)
@@ -483,6 +481,18 @@ namespace HWY_NAMESPACE
         for (auto past = hn::Not (hn::Lt (next, size)); ! hn::AllFalse (di, past); past = hn::Not (hn::Lt (next, size)))
             next = hn::IfThenElse (past, hn::Sub (next, size), next); // more than once for a ring shorter than count
         return next;
+    }
+
+    /** MovedOn() by a whole run in rings at least a run long (a position then passes the
+        end at most once): as unsigned values, the position less the ring's size is larger
+        than the position exactly when the position lies inside the ring, so the smaller of
+        the two is the wrapped position, with no compare, blend or branch. */
+    template <class D32, class V32>
+    HWY_INLINE V32 MovedOnByRun (D32 d32, V32 now, V32 size)
+    {
+        const hn::RebindToUnsigned<D32> du32;
+        const auto next = hn::BitCast (du32, hn::Add (now, hn::Set (d32, kRun)));
+        return hn::BitCast (d32, hn::Min (next, hn::Sub (next, hn::BitCast (du32, size))));
     }
 
     /** The delays' part of KeepRun: what the run's audio needs of them, kept, and their
@@ -950,12 +960,12 @@ namespace HWY_NAMESPACE
     }
 
     /** The phase one update on and its sine, as LookUpSine gives them. */
-    template <bool kStepFirst, class D, class DI>
-    HWY_INLINE hn::VFromD<D> NextPhase (D d, DI di, hn::VFromD<D> now, hn::VFromD<D> rate, hn::VFromD<D>& sine)
+    template <bool kStepFirst, class D>
+    HWY_INLINE hn::VFromD<D> NextPhase (D d, hn::VFromD<D> now, hn::VFromD<D> rate, hn::VFromD<D>& sine)
     {
         const auto step = hn::Mul (rate, hn::Set (d, 8.0));
         const auto next = Wrapped (d, kStepFirst ? hn::Add (step, now) : hn::Add (now, step));
-        sine = Sine (d, di, next);
+        sine = Sine (d, next);
         return next;
     }
 
@@ -986,8 +996,8 @@ namespace HWY_NAMESPACE
             const auto live = hn::FirstN (di, static_cast<size_t> (s.lanes - v));
             const auto liveD = hn::RebindMask (d, live);
             hn::VFromD<decltype (d)> sine;
-            const auto phase = NextPhase<false> (d, di, hn::Load (d, s.delayPhase.data() + v),
-                                                 hn::Load (d, s.delayRate.data() + v), sine);
+            const auto phase =
+                NextPhase<false> (d, hn::Load (d, s.delayPhase.data() + v), hn::Load (d, s.delayRate.data() + v), sine);
 
             const auto sizeI = hn::Load (di, s.delaySize.data() + v);
             const auto size = hn::Load (d, s.delayLength.data() + v);
@@ -1040,8 +1050,8 @@ namespace HWY_NAMESPACE
             {
                 double* phase = &s.phase[k][static_cast<size_t> (v)];
                 hn::VFromD<decltype (d)> sine;
-                const auto next = NextPhase<true> (d, di, hn::Load (d, phase),
-                                                   hn::Load (d, &s.rate[k][static_cast<size_t> (v)]), sine);
+                const auto next =
+                    NextPhase<true> (d, hn::Load (d, phase), hn::Load (d, &s.rate[k][static_cast<size_t> (v)]), sine);
                 StoreLive<kAllLive> (d, liveD, next, phase);
                 hn::Store (sine, d, &sines[k][static_cast<size_t> (v)]);
             }
@@ -1061,7 +1071,7 @@ namespace HWY_NAMESPACE
                 auto delay = hn::Add (hn::Mul (depth, sine), nominal);
                 delay = hn::IfThenElse (hn::Le (delay, hn::Zero (d)), one, delay);
                 delay = hn::IfThenElse (hn::Lt (delay, size), delay, hn::Sub (size, one));
-                const auto whole = hn::DemoteTo (d32, delay); // truncated toward zero
+                const auto whole = TruncatedInside (d32, delay); // held inside the ring above
                 const auto fraction = hn::Sub (delay, hn::PromoteTo (d, whole));
                 const auto gainA = hn::Sub (one, fraction);
                 const auto distanceB = hn::Add (whole, hn::Set (d32, 1));
@@ -1091,8 +1101,10 @@ namespace HWY_NAMESPACE
                     hn::Store (hn::VecFromMask (d32, straight), d32, &kept.straight[k][static_cast<size_t> (v)]);
                     hn::Store (gainA, d, &kept.gainA[k][static_cast<size_t> (v)]);
                     hn::Store (fraction, d, &kept.gainB[k][static_cast<size_t> (v)]);
-                    hn::Store (kAllLive ? MovedOn (d32, write, sizeI, kRun) : MovedOn (d32, live, write, sizeI, kRun),
-                               d32, &s.write[k][static_cast<size_t> (v)]);
+                    const auto movedOn = s.stageRingsHoldARun ? MovedOnByRun (d32, write, sizeI)
+                                         : kAllLive           ? MovedOn (d32, write, sizeI, kRun)
+                                                              : MovedOn (d32, live, write, sizeI, kRun);
+                    StoreLive<kAllLive> (d32, live, movedOn, &s.write[k][static_cast<size_t> (v)]);
                 }
             }
         }
@@ -1268,6 +1280,7 @@ void LineLanes::Gather (const DelayLine* lines, int lanes, int stages) noexcept
     }
     const auto offset = [base = s.base] (const double* ring) { return static_cast<int64_t> (ring - base); };
 
+    s.stageRingsHoldARun = true;
     for (size_t l = 0; l < static_cast<size_t> (s.lanes); ++l)
     {
         const auto& line = lines[l];
@@ -1284,6 +1297,7 @@ void LineLanes::Gather (const DelayLine* lines, int lanes, int stages) noexcept
             s.start[k][l] = offset (stage.delayBuffer);
             s.ringSize[k][l] = stage.bufferSize;
             s.ringLength[k][l] = stage.bufferSize;
+            s.stageRingsHoldARun = s.stageRingsHoldARun && stage.bufferSize >= kRun;
             s.write[k][l] = stage.writeIndex;
             s.allpass[k][l] = stage.feedback;
         }

@@ -67,6 +67,7 @@ public:
         double* base = nullptr;
         int lanes = 0;
         int stages = 0;
+        bool stageRingsHoldARun = false; // every live lane's stage rings are at least kRun long
     };
 
     static constexpr int kRun = ModulatedAllpass::kUpdateInterval; // samples between modulation updates

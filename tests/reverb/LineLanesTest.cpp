@@ -142,6 +142,33 @@ TEST (LineLanes, ShortDistancesMatchLineByLine)
     expectLanesMatchLineByLine (SpaceReverb::kConfigs[14], { 512, 5, 64, 13 }, shortDelay);
 }
 
+// A stage ring shorter than a run, among rings that are longer: a whole run's write
+// position passes its end twice (from the last slot: on by eight, less five, less five),
+// which the lanes' quick move on by a run, made for rings a run long or more, cannot do.
+// The line's delay is shortened (still longer than a span) so that what the stage writes
+// reaches the line's output within the test.
+TEST (LineLanes, StageRingShorterThanARunMatchesLineByLine)
+{
+    const ChannelSetup tinyRing = [] (Verb::ReverbChannel& channel)
+    {
+        auto& line = channel.lines[6];
+        auto& stage = line.diffuser.stages[3];
+        stage.bufferSize = 5; // the front of its ring
+        stage.writeIndex = 4;
+        stage.SetSampleDelay (2);
+        stage.SetModAmount (0.5);
+        line.delay.SetSampleDelay (3 * Verb::LineLanes::kSpan);
+        line.delay.SetModAmount (0.0);
+        // Taps inside the ring from the first sample on, every part still due together.
+        const int stageSince = stage.samplesSinceUpdate, delaySince = line.delay.samplesSinceUpdate;
+        stage.UpdateModulation();
+        line.delay.UpdateModulation();
+        stage.samplesSinceUpdate = stageSince;
+        line.delay.samplesSinceUpdate = delaySince;
+    };
+    expectLanesMatchLineByLine (SpaceReverb::kConfigs[14], { 512, 5, 64, 13 }, tinyRing);
+}
+
 // Lines whose modulation updates fall due at different samples (a stage three samples and a
 // delay five samples along, fed silence): every update updates only the lanes that are due
 // and leaves the others' taps and gains as they were.
