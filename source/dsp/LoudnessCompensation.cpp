@@ -8,6 +8,16 @@
 #include <emmintrin.h>
 #endif
 
+// Versions of one function for several instruction sets, chosen by the loader: GCC on ELF
+// systems only, and not under the sanitizers.
+#if defined(__GNUC__) && ! defined(__clang__) && defined(__x86_64__) && defined(__ELF__) \
+    && ! defined(__SANITIZE_ADDRESS__) && ! defined(__SANITIZE_THREAD__)
+#define SELMO_WIDE_TARGET_VERSIONS 1
+#include <immintrin.h>
+#else
+#define SELMO_WIDE_TARGET_VERSIONS 0
+#endif
+
 namespace Delka::Saturation
 {
 namespace
@@ -59,13 +69,17 @@ namespace
         return 1.0;
     }
 
-    // The gains a run of smoothed powers asks for. No sample depends on another, so they go two
-    // at a time where the instructions exist: the compiler keeps each square root to one sample
-    // (with a library call beside it for errno), and the divisions and square roots are the
-    // slowest part of the loudness match. Same rounding, so the same gains to the bit.
-    void gainTargets (const double* inputPower, const double* outputPower, double* targets, int count) noexcept
+    // The gains a run of smoothed powers asks for. No sample depends on another, so they go
+    // several at a time where the instructions exist: the compiler keeps each square root to one
+    // sample (with a library call beside it for errno), and the divisions and square roots are
+    // the slowest part of the loudness match. Each lane rounds as the single sample does, so the
+    // gains are the same to the bit. Max and min give the clamp's values wherever the root is a
+    // number, which it is wherever both powers are heard; elsewhere the lane takes unity.
+
+    /** The targets from `j` on, two at a time; returns the first one left. */
+    int targetsInPairs (const double* inputPower, const double* outputPower, double* targets, int j,
+                        int count) noexcept
     {
-        int j = 0;
 #if defined(__SSE2__)
         const __m128d silent = _mm_set1_pd (kSilentPower), lowest = _mm_set1_pd (kMinGain);
         const __m128d highest = _mm_set1_pd (kMaxGain), unity = _mm_set1_pd (1.0);
@@ -73,15 +87,69 @@ namespace
         {
             const __m128d in = _mm_loadu_pd (inputPower + j), out = _mm_loadu_pd (outputPower + j);
             const __m128d heard = _mm_and_pd (_mm_cmpgt_pd (in, silent), _mm_cmpgt_pd (out, silent));
-            // max and min give the clamp's values wherever the root is a number, which it is
-            // wherever both powers are heard; elsewhere the lane takes unity.
             const __m128d root = _mm_sqrt_pd (_mm_div_pd (in, out));
             const __m128d clamped = _mm_min_pd (_mm_max_pd (root, lowest), highest);
             _mm_storeu_pd (targets + j, _mm_or_pd (_mm_and_pd (heard, clamped), _mm_andnot_pd (heard, unity)));
         }
 #endif
+        return j;
+    }
+
+    void remainingTargets (const double* inputPower, const double* outputPower, double* targets, int j,
+                           int count) noexcept
+    {
+        j = targetsInPairs (inputPower, outputPower, targets, j, count);
         for (; j < count; ++j)
             targets[j] = targetFor (inputPower[j], outputPower[j]);
+    }
+
+#if SELMO_WIDE_TARGET_VERSIONS
+    // Built for the widest registers this CPU has, the loader picking the version (so the audio
+    // thread never chooses at first use): a divider that takes eight lanes at once takes them
+    // in about the time of one.
+    __attribute__ ((target ("arch=x86-64-v4"))) void gainTargets (const double* inputPower,
+                                                                  const double* outputPower, double* targets,
+                                                                  int count) noexcept
+    {
+        const __m512d silent = _mm512_set1_pd (kSilentPower), lowest = _mm512_set1_pd (kMinGain);
+        const __m512d highest = _mm512_set1_pd (kMaxGain), unity = _mm512_set1_pd (1.0);
+        int j = 0;
+        for (; j + 8 <= count; j += 8)
+        {
+            const __m512d in = _mm512_loadu_pd (inputPower + j), out = _mm512_loadu_pd (outputPower + j);
+            const __mmask8 heard = (__mmask8) (_mm512_cmp_pd_mask (in, silent, _CMP_GT_OQ)
+                                               & _mm512_cmp_pd_mask (out, silent, _CMP_GT_OQ));
+            // Lanes not heard keep unity through every step.
+            const __m512d root = _mm512_mask_sqrt_pd (unity, heard, _mm512_mask_div_pd (unity, heard, in, out));
+            const __m512d floor = _mm512_mask_max_pd (unity, heard, root, lowest);
+            _mm512_storeu_pd (targets + j, _mm512_mask_min_pd (unity, heard, floor, highest));
+        }
+        remainingTargets (inputPower, outputPower, targets, j, count);
+    }
+
+    __attribute__ ((target ("avx2"))) void gainTargets (const double* inputPower, const double* outputPower,
+                                                        double* targets, int count) noexcept
+    {
+        const __m256d silent = _mm256_set1_pd (kSilentPower), lowest = _mm256_set1_pd (kMinGain);
+        const __m256d highest = _mm256_set1_pd (kMaxGain), unity = _mm256_set1_pd (1.0);
+        int j = 0;
+        for (; j + 4 <= count; j += 4)
+        {
+            const __m256d in = _mm256_loadu_pd (inputPower + j), out = _mm256_loadu_pd (outputPower + j);
+            const __m256d heard =
+                _mm256_and_pd (_mm256_cmp_pd (in, silent, _CMP_GT_OQ), _mm256_cmp_pd (out, silent, _CMP_GT_OQ));
+            const __m256d root = _mm256_sqrt_pd (_mm256_div_pd (in, out));
+            const __m256d clamped = _mm256_min_pd (_mm256_max_pd (root, lowest), highest);
+            _mm256_storeu_pd (targets + j, _mm256_blendv_pd (unity, clamped, heard));
+        }
+        remainingTargets (inputPower, outputPower, targets, j, count);
+    }
+
+    __attribute__ ((target ("default")))
+#endif
+    void gainTargets (const double* inputPower, const double* outputPower, double* targets, int count) noexcept
+    {
+        remainingTargets (inputPower, outputPower, targets, 0, count);
     }
 
     /** The smoothed powers of a run, sample by sample. */
