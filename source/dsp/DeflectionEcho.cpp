@@ -293,12 +293,13 @@ public:
                && stays (v.crossFeedAmount, crossFeedTarget) && stays (v.pitchRatio, pitchRatioTarget);
     }
 
-    static bool allFlying (const float* positions, int count) noexcept
+    // Counted rather than stopped at the first idle sample, so that the block goes side by side.
+    SELMO_WIDE_REGISTER_AND_VECTOR_CLONES static bool allFlying (const float* positions, int count) noexcept
     {
+        int idle = 0;
         for (int i = 0; i < count; ++i)
-            if (! (positions[i] >= 0.0f))
-                return false;
-        return true;
+            idle += positions[i] >= 0.0f ? 0 : 1;
+        return idle == 0;
     }
 
     /** One frame at flight position t (−1 when idle): the echo added in place, its sends returned. */
@@ -323,7 +324,7 @@ private:
     static int longestRun (float delay) noexcept { return std::min (kMaxRun, (int) delay - 2); }
 
     /** The active head's linear reads of the next `count` samples into the echo. */
-    void readHead (int count) noexcept
+    SELMO_WIDE_REGISTER_AND_VECTOR_CLONES void readHead (int count) noexcept
     {
         const float fraction = pointA.fraction, rest = 1.0f - fraction;
         const int start = pointA.index;
