@@ -1,5 +1,5 @@
 #include "LoudnessCompensation.h"
-#include "reverb/WideVectorClones.h"
+#include "WideRegisterClones.h"
 
 #include <algorithm>
 #include <cmath>
@@ -38,21 +38,21 @@ namespace
     }
 
     // The passes that go side by side, apart from the smoothing, which goes sample by sample.
-    SELMO_WIDE_VECTOR_CLONES void cappedInputPowers (const float* left, const float* right, float* power,
+    SELMO_WIDE_REGISTER_AND_VECTOR_CLONES void cappedInputPowers (const float* left, const float* right, float* power,
                                                      int count) noexcept
     {
         for (int i = 0; i < count; ++i)
             power[i] = (float) std::min (framePower (left[i], right[i]), kMaxPower);
     }
 
-    SELMO_WIDE_VECTOR_CLONES void cappedOutputPowers (const float* left, const float* right, double* power,
+    SELMO_WIDE_REGISTER_AND_VECTOR_CLONES void cappedOutputPowers (const float* left, const float* right, double* power,
                                                       int count) noexcept
     {
         for (int j = 0; j < count; ++j)
             power[j] = std::min (framePower (left[j], right[j]), kMaxPower);
     }
 
-    SELMO_WIDE_VECTOR_CLONES void scaleByGains (float* left, float* right, const double* gains, int count) noexcept
+    SELMO_WIDE_REGISTER_AND_VECTOR_CLONES void scaleByGains (float* left, float* right, const double* gains, int count) noexcept
     {
         for (int j = 0; j < count; ++j)
         {

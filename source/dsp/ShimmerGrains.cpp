@@ -1,5 +1,5 @@
 #include "ShimmerGrains.h"
-#include "reverb/WideVectorClones.h"
+#include "WideRegisterClones.h"
 
 #include <cmath>
 
@@ -54,7 +54,7 @@ float ShimmerGrains::advancePhase (float phase, float ratio, float grainLength) 
     return next < grainLength ? next : 0.0f;
 }
 
-SELMO_WIDE_VECTOR_CLONES void ShimmerGrains::placeGrains (const float* phases, int count, float grainLength,
+SELMO_WIDE_REGISTER_AND_VECTOR_CLONES void ShimmerGrains::placeGrains (const float* phases, int count, float grainLength,
                                                           float headDelay, int writeIndex, int size) noexcept
 {
     int writes[kMaxRun];
@@ -88,7 +88,7 @@ SELMO_WIDE_VECTOR_CLONES void ShimmerGrains::placeGrains (const float* phases, i
             window[k][j] = 0.5f - 0.5f * std::cos (arguments[k][j]);
 }
 
-SELMO_WIDE_VECTOR_CLONES void ShimmerGrains::placeTaps (int k, const float* delays, const int* writes, int count,
+SELMO_WIDE_REGISTER_AND_VECTOR_CLONES void ShimmerGrains::placeTaps (int k, const float* delays, const int* writes, int count,
                                                         int size) noexcept
 {
     int outside = 0;
@@ -121,7 +121,7 @@ SELMO_WIDE_VECTOR_CLONES void ShimmerGrains::placeTaps (int k, const float* dela
     }
 }
 
-SELMO_WIDE_VECTOR_CLONES void ShimmerGrains::readGrain (int k, int count, const float* ringL, const float* ringR,
+SELMO_WIDE_REGISTER_AND_VECTOR_CLONES void ShimmerGrains::readGrain (int k, int count, const float* ringL, const float* ringR,
                                                         int size) noexcept
 {
     // Both channels read the same ring positions; away from the ring's ends, four in a row.
@@ -150,7 +150,7 @@ void ShimmerGrains::mix (const float* phases, int count, float grainLength, floa
     mixChannel (grainRight, count, mixedRight);
 }
 
-SELMO_WIDE_VECTOR_CLONES void ShimmerGrains::mixChannel (const float (&grains)[kNumGrains][kMaxRun], int count,
+SELMO_WIDE_REGISTER_AND_VECTOR_CLONES void ShimmerGrains::mixChannel (const float (&grains)[kNumGrains][kMaxRun], int count,
                                                          float* out) const noexcept
 {
     // Summed in grain order, from zero, as one sample on its own would be. One channel at a
