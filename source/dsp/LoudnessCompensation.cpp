@@ -39,20 +39,21 @@ namespace
 
     // The passes that go side by side, apart from the smoothing, which goes sample by sample.
     SELMO_WIDE_REGISTER_AND_VECTOR_CLONES void cappedInputPowers (const float* left, const float* right, float* power,
-                                                     int count) noexcept
+                                                                  int count) noexcept
     {
         for (int i = 0; i < count; ++i)
             power[i] = (float) std::min (framePower (left[i], right[i]), kMaxPower);
     }
 
     SELMO_WIDE_REGISTER_AND_VECTOR_CLONES void cappedOutputPowers (const float* left, const float* right, double* power,
-                                                      int count) noexcept
+                                                                   int count) noexcept
     {
         for (int j = 0; j < count; ++j)
             power[j] = std::min (framePower (left[j], right[j]), kMaxPower);
     }
 
-    SELMO_WIDE_REGISTER_AND_VECTOR_CLONES void scaleByGains (float* left, float* right, const double* gains, int count) noexcept
+    SELMO_WIDE_REGISTER_AND_VECTOR_CLONES void scaleByGains (float* left, float* right, const double* gains,
+                                                             int count) noexcept
     {
         for (int j = 0; j < count; ++j)
         {
@@ -77,8 +78,7 @@ namespace
     // number, which it is wherever both powers are heard; elsewhere the lane takes unity.
 
     /** The targets from `j` on, two at a time; returns the first one left. */
-    int targetsInPairs (const double* inputPower, const double* outputPower, double* targets, int j,
-                        int count) noexcept
+    int targetsInPairs (const double* inputPower, const double* outputPower, double* targets, int j, int count) noexcept
     {
 #if defined(__SSE2__)
         const __m128d silent = _mm_set1_pd (kSilentPower), lowest = _mm_set1_pd (kMinGain);
@@ -107,9 +107,8 @@ namespace
     // Built for the widest registers this CPU has, the loader picking the version (so the audio
     // thread never chooses at first use): a divider that takes eight lanes at once takes them
     // in about the time of one.
-    __attribute__ ((target ("arch=x86-64-v4"))) void gainTargets (const double* inputPower,
-                                                                  const double* outputPower, double* targets,
-                                                                  int count) noexcept
+    __attribute__ ((target ("arch=x86-64-v4"))) void gainTargets (const double* inputPower, const double* outputPower,
+                                                                  double* targets, int count) noexcept
     {
         const __m512d silent = _mm512_set1_pd (kSilentPower), lowest = _mm512_set1_pd (kMinGain);
         const __m512d highest = _mm512_set1_pd (kMaxGain), unity = _mm512_set1_pd (1.0);
@@ -117,8 +116,8 @@ namespace
         for (; j + 8 <= count; j += 8)
         {
             const __m512d in = _mm512_loadu_pd (inputPower + j), out = _mm512_loadu_pd (outputPower + j);
-            const __mmask8 heard = (__mmask8) (_mm512_cmp_pd_mask (in, silent, _CMP_GT_OQ)
-                                               & _mm512_cmp_pd_mask (out, silent, _CMP_GT_OQ));
+            const __mmask8 heard =
+                (__mmask8) (_mm512_cmp_pd_mask (in, silent, _CMP_GT_OQ) & _mm512_cmp_pd_mask (out, silent, _CMP_GT_OQ));
             // Lanes not heard keep unity through every step.
             const __m512d root = _mm512_mask_sqrt_pd (unity, heard, _mm512_mask_div_pd (unity, heard, in, out));
             const __m512d floor = _mm512_mask_max_pd (unity, heard, root, lowest);
@@ -221,7 +220,7 @@ void LoudnessCompensation::apply (float* left, float* right, const float* inputP
             cappedOutputPowers (left + nextStart, right + nextStart, outputPower, nextCount);
 
         RunTrack& next = tracks[1 - current];
-        const float* const nextInputPower = inputPower + nextStart;
+        const float* const nextInputPower = inputPower + std::min (nextStart, numSamples);
         int j = 0;
         for (; j < nextCount; ++j) // never beyond count: only the last run is short
         {

@@ -89,10 +89,10 @@ void ReverbRouting::ensureBlockSize (int numSamples)
 }
 
 SELMO_WIDE_REGISTER_AND_VECTOR_CLONES void ReverbRouting::addReturns (float* __restrict left, float* __restrict right,
-                                                         const float* __restrict returnL,
-                                                         const float* __restrict returnR,
-                                                         const float* __restrict amounts, int count,
-                                                         float width) noexcept
+                                                                      const float* __restrict returnL,
+                                                                      const float* __restrict returnR,
+                                                                      const float* __restrict amounts, int count,
+                                                                      float width) noexcept
 {
     for (int i = 0; i < count; ++i)
     {

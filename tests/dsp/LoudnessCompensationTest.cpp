@@ -29,8 +29,8 @@ public:
         double gain = storedGain;
         for (int i = 0; i < numSamples; ++i)
         {
-            const double output = std::min (
-                0.5 * ((double) left[i] * (double) left[i] + (double) right[i] * (double) right[i]), 1.0e4);
+            const double output =
+                std::min (0.5 * ((double) left[i] * (double) left[i] + (double) right[i] * (double) right[i]), 1.0e4);
             smoothedInput += coef * ((double) inputPower[i] - smoothedInput);
             smoothedOutput += coef * (output - smoothedOutput);
             double target = 1.0;
@@ -66,7 +66,8 @@ struct ShapedSignal
             const float section = (float) i / (float) n;
             const bool boosted = section >= 0.35f && section < 0.6f;
             const float tone = std::sin (0.031f * (float) i) * (section < 0.1f ? 0.0f : (boosted ? 0.02f : 0.6f));
-            const float shapedBy = section < 0.35f ? 0.02f : (boosted ? 30.0f : 0.7f + 0.3f * std::sin (0.002f * (float) i));
+            const float shapedBy =
+                section < 0.35f ? 0.02f : (boosted ? 30.0f : 0.7f + 0.3f * std::sin (0.002f * (float) i));
             dryL[(size_t) i] = tone;
             dryR[(size_t) i] = 0.8f * tone;
             left.push_back (std::tanh (tone * shapedBy));
@@ -102,7 +103,8 @@ TEST_P (LoudnessMatchInBlocksOf, GivesThePlainMatchToTheBit)
         ASSERT_TRUE (sameBits (loudness.getGain(), plain.gain())) << "block at " << start;
     }
     for (int i = 0; i < n; ++i)
-        ASSERT_TRUE (sameBits (left[(size_t) i], plainLeft[(size_t) i]) && sameBits (right[(size_t) i], plainRight[(size_t) i]))
+        ASSERT_TRUE (sameBits (left[(size_t) i], plainLeft[(size_t) i])
+                     && sameBits (right[(size_t) i], plainRight[(size_t) i]))
             << "sample " << i;
 }
 
