@@ -89,4 +89,13 @@ inline void cubicRun (const Quad* __restrict quads, const float* __restrict frac
     for (int j = 0; j < count; ++j)
         out[j] = cubic (quads[j].y[0], quads[j].y[1], quads[j].y[2], quads[j].y[3], fractions[j]);
 }
+/** The cubics of a run of reads one ring sample after another, the first between `at[0]` and
+    `at[1]`: read() for each, in the same steps, taking the samples straight from the ring
+    (which must hold one sample before `at` and count + 2 from it on). */
+inline void cubicStraight (const float* __restrict at, const float* __restrict fractions, int count,
+                           float* __restrict out) noexcept
+{
+    for (int j = 0; j < count; ++j)
+        out[j] = cubic (at[j - 1], at[j], at[j + 1], at[j + 2], fractions[j]);
+}
 } // namespace selmo::catmull_rom

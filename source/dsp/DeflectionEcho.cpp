@@ -6,6 +6,14 @@
 #include <cmath>
 #include <functional>
 
+// The two ways of finishing a run share one body, kept inline in each so that it is built for
+// each one's instruction sets. GCC needs telling; Clang takes no attribute in this place.
+#if defined(__GNUC__) && ! defined(__clang__)
+#define SELMO_ECHO_ALWAYS_INLINE __attribute__ ((always_inline))
+#else
+#define SELMO_ECHO_ALWAYS_INLINE
+#endif
+
 namespace selmo
 {
 namespace
@@ -138,8 +146,7 @@ public:
         if (count <= 0)
             return 0;
         readHead (count);
-        holdGlides (count);
-        finishRun (left, right, sendLeft, sendRight, count);
+        finishHeldRun (left, right, sendLeft, sendRight, count);
         return count;
     }
 
@@ -174,7 +181,10 @@ public:
         {
             readHeads (count);
         }
-        finishRun (left, right, sendLeft, sendRight, count);
+        if (glidesHeld)
+            finishHeldRun (left, right, sendLeft, sendRight, count);
+        else
+            finishRun (left, right, sendLeft, sendRight, count);
         return count;
     }
 
@@ -213,7 +223,8 @@ public:
         the audio will need; returns how many. */
     int planRun (const float* positions, int count, bool& shimmer) noexcept
     {
-        if (glidesStay() && allFlying (positions, count))
+        glidesHeld = glidesStay() && allFlying (positions, count);
+        if (glidesHeld)
             return planSteadyRun (count, shimmer);
 
         Voice ahead = v;
@@ -255,7 +266,6 @@ public:
     int planSteadyRun (int count, bool& shimmer) noexcept
     {
         shimmer = isShimmering (v);
-        holdGlides (count);
         std::fill (fades, fades + count, v.crossfade);
         float phase = v.grainPhase;
         for (int j = 0; j < count; ++j)
@@ -266,19 +276,6 @@ public:
         }
         v.grainPhase = phase;
         return count;
-    }
-
-    /** The smoothed values as they stand, for every sample of a run. */
-    void holdGlides (int count) noexcept
-    {
-        for (int j = 0; j < count; ++j)
-        {
-            glides.level[j] = v.level;
-            glides.feedback[j] = v.feedback;
-            glides.lowPassCoef[j] = v.lowPassCoef;
-            glides.highPassCoef[j] = v.highPassCoef;
-            glides.crossFeedAmount[j] = v.crossFeedAmount;
-        }
     }
 
     /** True when a flying sample's smoothStep() would leave every value as it is, with no
@@ -296,12 +293,13 @@ public:
                && stays (v.crossFeedAmount, crossFeedTarget) && stays (v.pitchRatio, pitchRatioTarget);
     }
 
-    static bool allFlying (const float* positions, int count) noexcept
+    // Counted rather than stopped at the first idle sample, so that the block goes side by side.
+    SELMO_WIDE_REGISTER_AND_VECTOR_CLONES static bool allFlying (const float* positions, int count) noexcept
     {
+        int idle = 0;
         for (int i = 0; i < count; ++i)
-            if (! (positions[i] >= 0.0f))
-                return false;
-        return true;
+            idle += positions[i] >= 0.0f ? 0 : 1;
+        return idle == 0;
     }
 
     /** One frame at flight position t (−1 when idle): the echo added in place, its sends returned. */
@@ -326,7 +324,7 @@ private:
     static int longestRun (float delay) noexcept { return std::min (kMaxRun, (int) delay - 2); }
 
     /** The active head's linear reads of the next `count` samples into the echo. */
-    void readHead (int count) noexcept
+    SELMO_WIDE_REGISTER_AND_VECTOR_CLONES void readHead (int count) noexcept
     {
         const float fraction = pointA.fraction, rest = 1.0f - fraction;
         const int start = pointA.index;
@@ -359,11 +357,61 @@ private:
         }
     }
 
+    struct Glides;
+
+    /** A run's smoothed values, laid out sample by sample by its plan. */
+    struct LaidOutGlides
+    {
+        const Glides& laidOut;
+
+        float level (int j) const noexcept { return laidOut.level[j]; }
+        float feedback (int j) const noexcept { return laidOut.feedback[j]; }
+        float lowPassCoef (int j) const noexcept { return laidOut.lowPassCoef[j]; }
+        float highPassCoef (int j) const noexcept { return laidOut.highPassCoef[j]; }
+        float crossFeedAmount (int j) const noexcept { return laidOut.crossFeedAmount[j]; }
+    };
+
+    /** The smoothed values of a run in which none of them moves, copied out of the voice: the
+        run's stores cannot touch copies, so they stay in registers, and the high-pass test
+        leaves the filter loop. */
+    struct HeldGlides
+    {
+        float heldLevel, heldFeedback, heldLowPass, heldHighPass, heldCrossFeed;
+
+        float level (int) const noexcept { return heldLevel; }
+        float feedback (int) const noexcept { return heldFeedback; }
+        float lowPassCoef (int) const noexcept { return heldLowPass; }
+        float highPassCoef (int) const noexcept { return heldHighPass; }
+        float crossFeedAmount (int) const noexcept { return heldCrossFeed; }
+    };
+
     /** The full path of a run whose echo is read and whose smoothed values are laid out:
         sends, tone filters, feedback into the ring, output. Only the filters go sample by
         sample; the rest runs over the whole run at once. */
     SELMO_WIDE_REGISTER_AND_VECTOR_CLONES void finishRun (float* left, float* right, float* sendLeft, float* sendRight,
                                                           int count) noexcept
+    {
+        finishRunWith (LaidOutGlides { glides }, left, right, sendLeft, sendRight, count);
+
+        const int last = count - 1;
+        v.level = glides.level[last];
+        v.feedback = glides.feedback[last];
+        v.lowPassCoef = glides.lowPassCoef[last];
+        v.highPassCoef = glides.highPassCoef[last];
+        v.crossFeedAmount = glides.crossFeedAmount[last];
+    }
+
+    /** finishRun() for a run whose smoothed values all stay where they are. */
+    SELMO_WIDE_REGISTER_AND_VECTOR_CLONES void finishHeldRun (float* left, float* right, float* sendLeft,
+                                                              float* sendRight, int count) noexcept
+    {
+        const HeldGlides held { v.level, v.feedback, v.lowPassCoef, v.highPassCoef, v.crossFeedAmount };
+        finishRunWith (held, left, right, sendLeft, sendRight, count);
+    }
+
+    template <typename Values>
+    SELMO_ECHO_ALWAYS_INLINE void finishRunWith (const Values& values, float* left, float* right, float* sendLeft,
+                                                 float* sendRight, int count) noexcept
     {
         for (int j = 0; j < count; ++j)
         {
@@ -372,12 +420,12 @@ private:
         }
 
         float yL[kMaxRun], yR[kMaxRun];
-        filterRun (count, yL, yR);
+        filterRun (values, count, yL, yR);
 
         float feedL[kMaxRun], feedR[kMaxRun];
         for (int j = 0; j < count; ++j)
         {
-            const float q = glides.crossFeedAmount[j], fb = glides.feedback[j];
+            const float q = values.crossFeedAmount (j), fb = values.feedback (j);
             const float fL = ((1.0f - q) * yL[j] + q * yR[j]) * fb;
             const float fR = ((1.0f - q) * yR[j] + q * yL[j]) * fb;
             feedL[j] = ringValue (left[j] + softClip (std::clamp (fL, -kFeedbackLimit, kFeedbackLimit)));
@@ -389,26 +437,20 @@ private:
         {
             const float mid = 0.5f * (yL[j] + yR[j]);
             const float side = 0.5f * (yL[j] - yR[j]) * width;
-            left[j] += glides.level[j] * trim * (mid + side);
-            right[j] += glides.level[j] * trim * (mid - side);
+            left[j] += values.level (j) * trim * (mid + side);
+            right[j] += values.level (j) * trim * (mid - side);
         }
-
-        const int last = count - 1;
-        v.level = glides.level[last];
-        v.feedback = glides.feedback[last];
-        v.lowPassCoef = glides.lowPassCoef[last];
-        v.highPassCoef = glides.highPassCoef[last];
-        v.crossFeedAmount = glides.crossFeedAmount[last];
     }
 
     /** The tone filters over a run: the one part that depends on the sample before. */
-    void filterRun (int count, float* yL, float* yR) noexcept
+    template <typename Values>
+    SELMO_ECHO_ALWAYS_INLINE void filterRun (const Values& values, int count, float* yL, float* yR) noexcept
     {
         float lowL = v.lowPassState[0], lowR = v.lowPassState[1];
         float highL = v.highPassState[0], highR = v.highPassState[1];
         for (int j = 0; j < count; ++j)
         {
-            const float lowPass = glides.lowPassCoef[j], highPass = glides.highPassCoef[j];
+            const float lowPass = values.lowPassCoef (j), highPass = values.highPassCoef (j);
             lowL = (1.0f - lowPass) * echoLeft[j] + lowPass * lowL;
             lowR = (1.0f - lowPass) * echoRight[j] + lowPass * lowR;
             if (highPass > kFilterOn)
@@ -569,6 +611,7 @@ private:
     {
         float level[kMaxRun], feedback[kMaxRun], lowPassCoef[kMaxRun], highPassCoef[kMaxRun], crossFeedAmount[kMaxRun];
     } glides;
+    bool glidesHeld = false; // the last plan found every smoothed value staying where it is
     float fades[kMaxRun]; // the head crossfade per sample of a run
     float phases[kMaxRun]; // grain 0's phase per sample of a run
     float echoLeft[kMaxRun], echoRight[kMaxRun]; // a run's echo before the tone filters

@@ -112,6 +112,19 @@ SELMO_WIDE_REGISTER_AND_VECTOR_CLONES bool MicroDoppler::processRun (const float
     if (! (catmull_rom::readsStayInside (indices, count, size) && readsMissStretch (indices, count, first, count)))
         return false;
 
+    // A head that glides less than a sample over the run reads the ring samples one after
+    // another: then the cubics take them straight from the ring, with no gathering. The run is
+    // written first (none of its reads reach it), as the outputs may be the inputs.
+    if (count > 0 && readsFollowOneAnother (indices, count))
+    {
+        std::copy (inLeft, inLeft + count, ringL.data() + first);
+        std::copy (inRight, inRight + count, ringR.data() + first);
+        catmull_rom::cubicStraight (ringL.data() + indices[0], fractions, count, outLeft);
+        catmull_rom::cubicStraight (ringR.data() + indices[0], fractions, count, outRight);
+        writeIndex = first + count < size ? first + count : 0;
+        return true;
+    }
+
     catmull_rom::Quad quadsL[kMaxRun], quadsR[kMaxRun];
     catmull_rom::gatherInside (ringL.data(), indices, count, quadsL);
     catmull_rom::gatherInside (ringR.data(), indices, count, quadsR);
@@ -122,6 +135,14 @@ SELMO_WIDE_REGISTER_AND_VECTOR_CLONES bool MicroDoppler::processRun (const float
 
     writeIndex = first + count < size ? first + count : 0;
     return true;
+}
+
+bool MicroDoppler::readsFollowOneAnother (const int* indices, int count) noexcept
+{
+    int apart = 0;
+    for (int j = 0; j < count; ++j)
+        apart += indices[j] == indices[0] + j ? 0 : 1;
+    return apart == 0;
 }
 
 bool MicroDoppler::readsMissStretch (const int* indices, int count, int start, int length) noexcept

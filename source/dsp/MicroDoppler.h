@@ -83,6 +83,8 @@ private:
     /** One sample after another, reading each right after its write. */
     void processSamples (const float* inLeft, const float* inRight, float* outLeft, float* outRight,
                          const float* delays, int numSamples) noexcept;
+    /** True when each read of a run lies one ring sample on from the one before. */
+    static bool readsFollowOneAnother (const int* indices, int count) noexcept;
     /** True when no read of a run touches the ring samples start .. start + length − 1. */
     static bool readsMissStretch (const int* indices, int count, int start, int length) noexcept;
 

@@ -1,5 +1,5 @@
 #include "ReverbRouting.h"
-#include "reverb/WideVectorClones.h"
+#include "WideRegisterClones.h"
 
 #include <algorithm>
 #include <cmath>
@@ -88,11 +88,11 @@ void ReverbRouting::ensureBlockSize (int numSamples)
         v->assign ((size_t) numSamples, 0.0f);
 }
 
-SELMO_WIDE_VECTOR_CLONES void ReverbRouting::addReturns (float* __restrict left, float* __restrict right,
-                                                         const float* __restrict returnL,
-                                                         const float* __restrict returnR,
-                                                         const float* __restrict amounts, int count,
-                                                         float width) noexcept
+SELMO_WIDE_REGISTER_AND_VECTOR_CLONES void ReverbRouting::addReturns (float* __restrict left, float* __restrict right,
+                                                                      const float* __restrict returnL,
+                                                                      const float* __restrict returnR,
+                                                                      const float* __restrict amounts, int count,
+                                                                      float width) noexcept
 {
     for (int i = 0; i < count; ++i)
     {

@@ -1,5 +1,6 @@
 #include "SampleGuard.h"
 #include "FiniteSample.h"
+#include "WideRegisterClones.h"
 
 #include <algorithm>
 #include <cmath>
@@ -15,6 +16,16 @@ namespace
     float bounded (float x) noexcept { return finiteClamped (x, kBound); }
 
     bool isBroken (float x) noexcept { return ! std::isfinite (x) || std::abs (x) > kBadMagnitude; }
+
+    // No sample depends on another: built for the widest registers the CPU has.
+    SELMO_WIDE_REGISTER_AND_VECTOR_CLONES void boundBlock (float* left, float* right, int numSamples) noexcept
+    {
+        for (int i = 0; i < numSamples; ++i)
+        {
+            left[i] = bounded (left[i]);
+            right[i] = bounded (right[i]);
+        }
+    }
 } // namespace
 
 void SampleGuard::prepare (double sampleRate) noexcept
@@ -51,10 +62,6 @@ void SampleGuard::guardBlock (float* left, float* right, int numSamples, float m
         --lastGood;
     badSampleCount = lastGood < 0 ? badSampleCount + numSamples : numSamples - 1 - lastGood;
 
-    for (int i = 0; i < numSamples; ++i)
-    {
-        left[i] = bounded (left[i]);
-        right[i] = bounded (right[i]);
-    }
+    boundBlock (left, right, numSamples);
 }
 } // namespace selmo

@@ -1,5 +1,5 @@
 #include "ShimmerGrains.h"
-#include "reverb/WideVectorClones.h"
+#include "WideRegisterClones.h"
 
 #include <cmath>
 
@@ -54,8 +54,9 @@ float ShimmerGrains::advancePhase (float phase, float ratio, float grainLength) 
     return next < grainLength ? next : 0.0f;
 }
 
-SELMO_WIDE_VECTOR_CLONES void ShimmerGrains::placeGrains (const float* phases, int count, float grainLength,
-                                                          float headDelay, int writeIndex, int size) noexcept
+SELMO_WIDE_REGISTER_AND_VECTOR_CLONES void ShimmerGrains::placeGrains (const float* phases, int count,
+                                                                       float grainLength, float headDelay,
+                                                                       int writeIndex, int size) noexcept
 {
     int writes[kMaxRun];
     for (int j = 0, write = writeIndex; j < count; ++j)
@@ -88,8 +89,8 @@ SELMO_WIDE_VECTOR_CLONES void ShimmerGrains::placeGrains (const float* phases, i
             window[k][j] = 0.5f - 0.5f * std::cos (arguments[k][j]);
 }
 
-SELMO_WIDE_VECTOR_CLONES void ShimmerGrains::placeTaps (int k, const float* delays, const int* writes, int count,
-                                                        int size) noexcept
+SELMO_WIDE_REGISTER_AND_VECTOR_CLONES void ShimmerGrains::placeTaps (int k, const float* delays, const int* writes,
+                                                                     int count, int size) noexcept
 {
     int outside = 0;
     const auto longest = (float) (size - 1);
@@ -121,8 +122,8 @@ SELMO_WIDE_VECTOR_CLONES void ShimmerGrains::placeTaps (int k, const float* dela
     }
 }
 
-SELMO_WIDE_VECTOR_CLONES void ShimmerGrains::readGrain (int k, int count, const float* ringL, const float* ringR,
-                                                        int size) noexcept
+SELMO_WIDE_REGISTER_AND_VECTOR_CLONES void ShimmerGrains::readGrain (int k, int count, const float* ringL,
+                                                                     const float* ringR, int size) noexcept
 {
     // Both channels read the same ring positions; away from the ring's ends, four in a row.
     if (catmull_rom::readsStayInside (index[k], count, size))
@@ -150,8 +151,8 @@ void ShimmerGrains::mix (const float* phases, int count, float grainLength, floa
     mixChannel (grainRight, count, mixedRight);
 }
 
-SELMO_WIDE_VECTOR_CLONES void ShimmerGrains::mixChannel (const float (&grains)[kNumGrains][kMaxRun], int count,
-                                                         float* out) const noexcept
+SELMO_WIDE_REGISTER_AND_VECTOR_CLONES void ShimmerGrains::mixChannel (const float (&grains)[kNumGrains][kMaxRun],
+                                                                      int count, float* out) const noexcept
 {
     // Summed in grain order, from zero, as one sample on its own would be. One channel at a
     // time, and the quotient taken whether it is kept or not, so the run goes side by side.

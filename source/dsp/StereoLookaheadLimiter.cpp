@@ -108,6 +108,19 @@ int StereoLookaheadLimiter::passUnlimited (float* left, float* right, int start,
     // longer moves and is at most 1 keeps it there, so the clamp has nothing to do: the limiter
     // is a delay times a constant gain until a sample arrives that needs a reduction.
     // Returns the index of that sample, or numSamples.
+    // Most often no sample in the rest of the block needs a reduction and every delayed one has
+    // been through the gain: then the rest goes through at once, a stretch per ring wrap.
+    if (! anyOverCeiling (left + start, right + start, numSamples - start) && allLimited (limited, lookahead))
+    {
+        for (int i = start; i < numSamples;)
+        {
+            const int stretch = std::min (numSamples - i, lookahead - writePos);
+            delayStretch (left + i, right + i, stretch);
+            i += stretch;
+        }
+        return numSamples;
+    }
+
     int i = start;
     while (i < numSamples)
     {
@@ -163,9 +176,8 @@ SELMO_WIDE_VECTOR_CLONES void StereoLookaheadLimiter::delayStretch (float* left,
     writePos += n;
     if (writePos >= lookahead)
         writePos = 0;
-    gainPos += n;
-    if (gainPos > lookahead)
-        gainPos = 0;
+    // Every slot of the gain ring reads 1 while relaxed, so a stretch may pass its end.
+    gainPos = (gainPos + n) % (lookahead + 1);
 }
 
 int StereoLookaheadLimiter::passUntilOverCeiling (float* left, float* right, int start, int end) noexcept

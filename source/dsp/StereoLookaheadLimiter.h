@@ -31,7 +31,7 @@ private:
     int passUnlimited (float* left, float* right, int start, int numSamples) noexcept;
     static bool anyOverCeiling (const float* left, const float* right, int n) noexcept;
     static bool allLimited (const bool* wasLimited, int n) noexcept;
-    /** A stretch that neither wraps a ring nor needs a reduction, every slot already through the gain. */
+    /** A stretch that neither wraps the delay ring nor needs a reduction, every slot already through the gain. */
     void delayStretch (float* left, float* right, int n) noexcept;
     int passUntilOverCeiling (float* left, float* right, int start, int end) noexcept;
 

@@ -8,7 +8,9 @@
     builds and a * b + c is never fused, so both give the same output to the bit. GCC on ELF
     systems only, and not under the sanitizers; elsewhere the function is built once, as usual.
     The second form adds an AVX2 build between them, for a function whose loops also run
-    several samples at once and which CPUs without x86-64-v4 should still run wide. */
+    several samples at once and which CPUs without x86-64-v4 should still run wide; it also
+    suits a function that only runs samples side by side, which x86-64-v4 takes sixteen at a
+    time instead of AVX2's eight. */
 #if defined(__GNUC__) && ! defined(__clang__) && defined(__x86_64__) && defined(__ELF__) \
     && ! defined(__SANITIZE_ADDRESS__) && ! defined(__SANITIZE_THREAD__)
 #define SELMO_WIDE_REGISTER_CLONES __attribute__ ((target_clones ("arch=x86-64-v4", "default")))

@@ -1,5 +1,6 @@
 #include "PluginProcessor.h"
 #include "dsp/FiniteSample.h"
+#include "dsp/WideRegisterClones.h"
 
 namespace
 {
@@ -7,6 +8,13 @@ namespace
 constexpr int kVoicingMap[] { 0, 1, 2, 3, 4 };
 constexpr int kBackgroundVoicing[] { 3, 0, 2, 4 }; // Dawn, Noon, Dusk, Night
 constexpr int kBackgroundBrightness[] { 2, 2, 0, 0 }; // Dawn, Noon, Dusk, Night
+
+// No sample depends on another: built for the widest registers the CPU has.
+SELMO_WIDE_REGISTER_AND_VECTOR_CLONES void replaceNonFinite (float* samples, int numSamples) noexcept
+{
+    for (int i = 0; i < numSamples; ++i)
+        samples[i] = selmo::finiteOrZero (samples[i]);
+}
 } // namespace
 
 void SelmoProcessor::processBlockInternal (juce::AudioBuffer<float>& buffer, bool)
@@ -79,11 +87,7 @@ void SelmoProcessor::chooseVoicing (const selmo::BlockParameters& p) noexcept
 void SelmoProcessor::sanitiseInput (juce::AudioBuffer<float>& buffer, int numSamples) noexcept
 {
     for (int c = 0; c < 2; ++c)
-    {
-        float* samples = buffer.getWritePointer (c);
-        for (int i = 0; i < numSamples; ++i)
-            samples[i] = selmo::finiteOrZero (samples[i]);
-    }
+        replaceNonFinite (buffer.getWritePointer (c), numSamples);
 }
 
 void SelmoProcessor::growWorkArrays (int numSamples)
