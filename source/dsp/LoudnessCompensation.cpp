@@ -8,14 +8,8 @@
 #include <emmintrin.h>
 #endif
 
-// Versions of one function for several instruction sets, chosen by the loader: GCC on ELF
-// systems only, and not under the sanitizers.
-#if defined(__GNUC__) && ! defined(__clang__) && defined(__x86_64__) && defined(__ELF__) \
-    && ! defined(__SANITIZE_ADDRESS__) && ! defined(__SANITIZE_THREAD__)
-#define SELMO_WIDE_TARGET_VERSIONS 1
+#if SELMO_WIDE_TARGET_VERSIONS
 #include <immintrin.h>
-#else
-#define SELMO_WIDE_TARGET_VERSIONS 0
 #endif
 
 namespace Delka::Saturation

@@ -13,9 +13,12 @@
     time instead of AVX2's eight. */
 #if defined(__GNUC__) && ! defined(__clang__) && defined(__x86_64__) && defined(__ELF__) \
     && ! defined(__SANITIZE_ADDRESS__) && ! defined(__SANITIZE_THREAD__)
+// Also for a function written out by hand for each instruction set, the loader choosing.
+#define SELMO_WIDE_TARGET_VERSIONS 1
 #define SELMO_WIDE_REGISTER_CLONES __attribute__ ((target_clones ("arch=x86-64-v4", "default")))
 #define SELMO_WIDE_REGISTER_AND_VECTOR_CLONES __attribute__ ((target_clones ("arch=x86-64-v4", "avx2", "default")))
 #else
+#define SELMO_WIDE_TARGET_VERSIONS 0
 #define SELMO_WIDE_REGISTER_AND_VECTOR_CLONES
 #define SELMO_WIDE_REGISTER_CLONES
 #endif
