@@ -19,10 +19,21 @@ function ballAt(u, spin, power) {
   return { x: FX + (GX - FX) * x, y: G - power * y * (G - DRAW_TOP), r: 8 + u * (6 + 12 * power) };
 }
 
-/** Canvas pixels (r, g, b) at canvas coordinates. */
+/**
+ * The hero's pixels (r, g, b) at canvas coordinates, as shown: the big canvas
+ * with the moving parts' small canvases laid over it in page order.
+ */
 function pixels(page, points) {
   return page.evaluate((pts) => {
-    const ctx = document.getElementById("scope").getContext("2d");
+    const scope = document.getElementById("scope");
+    const shown = document.createElement("canvas");
+    shown.width = scope.width;
+    shown.height = scope.height;
+    const ctx = shown.getContext("2d");
+    ctx.drawImage(scope, 0, 0);
+    for (const sprite of scope.parentNode.querySelectorAll(".heroSprite"))
+      if (!sprite.hidden && sprite.heroBox)
+        ctx.drawImage(sprite, sprite.heroBox[0], sprite.heroBox[1]);
     return pts.map(([x, y]) => Array.from(ctx.getImageData(Math.round(x), Math.round(y), 1, 1).data.slice(0, 3)));
   }, points);
 }
@@ -217,6 +228,66 @@ describe("frames that redraw only what moved", () => {
         after.forEach((p, i) => assertColour(p, before[i], 2, `${c.what} gone at ${c.points[i]}`));
       });
     });
+});
+
+describe("the big canvas during a flight", () => {
+  /** Counts from now on the drawing calls made on the big canvas's context. */
+  const countBigCanvasDraws = (page) => page.evaluate(() => {
+    window.__bigCanvasDraws = 0;
+    const ctx = document.getElementById("scope").getContext("2d");
+    for (const name of ["drawImage", "fill", "stroke", "fillRect", "strokeRect", "clearRect", "fillText",
+                        "strokeText", "putImageData"]) {
+      const own = CanvasRenderingContext2D.prototype[name];
+      ctx[name] = function (...args) {
+        window.__bigCanvasDraws++;
+        return own.apply(this, args);
+      };
+    }
+  });
+  const bigCanvasDraws = (page) => page.evaluate(() => window.__bigCanvasDraws);
+
+  // The moving parts are drawn on small canvases of their own, so that each
+  // frame damages a few small boxes; the big one changes only with the scene.
+  const CASES = [
+    { what: "a flight leaves it alone", act: async (page) => {
+        for (const position of [0.1, 0.3, 0.5, 0.7, 0.9])
+          await fly(page, position, null);
+      }, redrawn: false },
+    { what: "a new scene draws it", act: (page) => hostSets(page, "combo", "background", 3), redrawn: true },
+  ];
+  for (const c of CASES)
+    test(c.what, async () => {
+      await withPage({ values: { mode: 1 } }, async (page) => {
+        await answersDelivered(page);
+        await countBigCanvasDraws(page);
+        await c.act(page);
+        await nextFrames(page);
+        assert.equal((await bigCanvasDraws(page)) > 0, c.redrawn, `${await bigCanvasDraws(page)} draws`);
+      });
+    });
+
+  // Each small canvas must cover on the page the very pixels of the big one
+  // that it stands for, at the same scale, or the figures would shift and blur.
+  test("the small canvases lie over the big one pixel for pixel", async () => {
+    await withPage({ values: { mode: 1, save: 60 } }, async (page) => {
+      await answersDelivered(page);
+      await fly(page, 0.8, null);
+      const misplaced = await page.evaluate(() => {
+        const scope = document.getElementById("scope");
+        const r = scope.getBoundingClientRect();
+        const sx = r.width / scope.width, sy = r.height / scope.height;
+        const sprites = [...document.querySelectorAll(".heroSprite")].filter((s) => !s.hidden);
+        return { shown: sprites.length, wrong: sprites.map((s) => {
+          const b = s.getBoundingClientRect();
+          const want = [r.left + s.heroBox[0] * sx, r.top + s.heroBox[1] * sy, s.width * sx, s.height * sy];
+          return [b.left, b.top, b.width, b.height].some((v, k) => Math.abs(v - want[k]) > 0.5)
+            ? `${s.heroBox}: ${[b.left, b.top, b.width, b.height]} not ${want}` : null;
+        }).filter((w) => w !== null) };
+      });
+      assert.ok(misplaced.shown >= 5, `${misplaced.shown} small canvases shown`);
+      assert.deepEqual(misplaced.wrong, []);
+    });
+  });
 });
 
 describe("keeper drag", () => {
