@@ -1,6 +1,6 @@
 #include "DeflectionEcho.h"
 #include "FiniteSample.h"
-#include "reverb/WideVectorClones.h"
+#include "WideRegisterClones.h"
 
 #include <algorithm>
 #include <cmath>
@@ -362,8 +362,8 @@ private:
     /** The full path of a run whose echo is read and whose smoothed values are laid out:
         sends, tone filters, feedback into the ring, output. Only the filters go sample by
         sample; the rest runs over the whole run at once. */
-    SELMO_WIDE_VECTOR_CLONES void finishRun (float* left, float* right, float* sendLeft, float* sendRight,
-                                             int count) noexcept
+    SELMO_WIDE_REGISTER_AND_VECTOR_CLONES void finishRun (float* left, float* right, float* sendLeft, float* sendRight,
+                                                          int count) noexcept
     {
         for (int j = 0; j < count; ++j)
         {

@@ -1,6 +1,6 @@
 #include "MicroDoppler.h"
 #include "ControlRate.h"
-#include "reverb/WideVectorClones.h"
+#include "WideRegisterClones.h"
 
 #include <algorithm>
 #include <cmath>
@@ -67,30 +67,42 @@ void MicroDoppler::process (const float* inLeft, const float* inRight, float* ou
 {
     for (int done = 0; done < numSamples;)
     {
-        // A run ends where the write position wraps, so its writes lie in one stretch of the ring.
-        const int count = std::min ({ numSamples - done, kMaxRun, size - writeIndex });
-        if (! processRun (inLeft + done, inRight + done, outLeft + done, outRight + done, count))
-            processSamples (inLeft + done, inRight + done, outLeft + done, outRight + done, count);
+        const int count = std::min (numSamples - done, kMaxRun);
+        float delays[kMaxRun];
+        auto glide = headGlide();
+        for (int j = 0; j < count; ++j)
+            delays[j] = glide.next();
+        setHead (glide);
+        processWithDelays (inLeft + done, inRight + done, outLeft + done, outRight + done, delays, count);
         done += count;
     }
 }
 
-SELMO_WIDE_VECTOR_CLONES bool MicroDoppler::processRun (const float* inLeft, const float* inRight, float* outLeft,
-                                                        float* outRight, int count) noexcept
+void MicroDoppler::processWithDelays (const float* inLeft, const float* inRight, float* outLeft, float* outRight,
+                                      const float* delays, int numSamples) noexcept
 {
-    // The head glides sample by sample; everything after it runs over the whole run at once.
-    const Head h = head();
-    float delays[kMaxRun];
-    float delay = currentDelay;
-    for (int j = 0; j < count; ++j)
-        delays[j] = delay = h.glide (delay);
+    for (int done = 0; done < numSamples;)
+    {
+        // A run ends where the write position wraps, so its writes lie in one stretch of the ring.
+        const int count = std::min ({ numSamples - done, kMaxRun, size - writeIndex });
+        if (! processRun (inLeft + done, inRight + done, outLeft + done, outRight + done, delays + done, count))
+            processSamples (inLeft + done, inRight + done, outLeft + done, outRight + done, delays + done, count);
+        done += count;
+    }
+}
 
+SELMO_WIDE_REGISTER_AND_VECTOR_CLONES bool MicroDoppler::processRun (const float* inLeft, const float* inRight,
+                                                                     float* outLeft, float* outRight,
+                                                                     const float* delays, int count) noexcept
+{
+    // The reads are worked out over the whole run at once.
     const int first = writeIndex;
+    const auto ringEnd = (float) size;
     int indices[kMaxRun];
     float fractions[kMaxRun];
     for (int j = 0; j < count; ++j)
     {
-        const float readPos = h.readPosition (first + j, delays[j]);
+        const float readPos = readPosition (first + j, delays[j], ringEnd);
         indices[j] = (int) readPos;
         fractions[j] = readPos - (float) indices[j];
     }
@@ -108,7 +120,6 @@ SELMO_WIDE_VECTOR_CLONES bool MicroDoppler::processRun (const float* inLeft, con
     catmull_rom::cubicRun (quadsL, fractions, count, outLeft);
     catmull_rom::cubicRun (quadsR, fractions, count, outRight);
 
-    currentDelay = delay;
     writeIndex = first + count < size ? first + count : 0;
     return true;
 }
@@ -122,14 +133,13 @@ bool MicroDoppler::readsMissStretch (const int* indices, int count, int start, i
 }
 
 void MicroDoppler::processSamples (const float* inLeft, const float* inRight, float* outLeft, float* outRight,
-                                   int numSamples) noexcept
+                                   const float* delays, int numSamples) noexcept
 {
     // Locals rather than members: the ring writes could otherwise alias any of them.
     float* const left = ringL.data();
     float* const right = ringR.data();
     const int length = size;
-    const Head h = head();
-    float delay = currentDelay;
+    const auto ringEnd = (float) size;
     int write = writeIndex;
 
     for (int i = 0; i < numSamples; ++i)
@@ -137,8 +147,7 @@ void MicroDoppler::processSamples (const float* inLeft, const float* inRight, fl
         left[write] = inLeft[i];
         right[write] = inRight[i];
 
-        delay = h.glide (delay);
-        const float readPos = h.readPosition (write, delay);
+        const float readPos = readPosition (write, delays[i], ringEnd);
         const int n = (int) readPos; // inside the ring, so no wrap is needed
         const float f = readPos - (float) n;
         outLeft[i] = catmullRom (left, length, n, f);
@@ -147,7 +156,6 @@ void MicroDoppler::processSamples (const float* inLeft, const float* inRight, fl
         if (++write >= length)
             write = 0;
     }
-    currentDelay = delay;
     writeIndex = write;
 }
 } // namespace selmo

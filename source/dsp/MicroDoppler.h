@@ -28,7 +28,40 @@ public:
 
     /** Writes one frame and replaces it by the delayed, interpolated frame: process() one
         sample at a time, each read taken right after its write. */
-    void processSample (float& left, float& right) noexcept { processSamples (&left, &right, &left, &right, 1); }
+    void processSample (float& left, float& right) noexcept
+    {
+        auto glide = headGlide();
+        const float delay = glide.next();
+        setHead (glide);
+        processSamples (&left, &right, &left, &right, &delay, 1);
+    }
+
+    /** The head's glide towards its target, one sample per next(). It depends on the control
+        ticks alone, never on the audio, so a caller may run it ahead, beside recursions of
+        its own, and hand the delays to processWithDelays(). */
+    struct HeadGlide
+    {
+        float delay, target, smoothing, maxDelay;
+
+        float next() noexcept
+        {
+            delay += smoothing * (target - delay);
+            // Written so that a NaN lands on the shortest delay instead of passing the clamp.
+            delay = delay >= 1.0f ? std::min (delay, maxDelay) : 1.0f;
+            return delay;
+        }
+    };
+
+    /** The glide from where the head is now, towards the current target. */
+    HeadGlide headGlide() const noexcept { return { currentDelay, targetDelay, delaySmoothing, (float) (size - 1) }; }
+
+    /** Takes over where a glide from headGlide() has got to. */
+    void setHead (const HeadGlide& glide) noexcept { currentDelay = glide.delay; }
+
+    /** process() with each sample's head delay worked out already, by next() of glides from
+        headGlide() in the order of the samples. */
+    void processWithDelays (const float* inLeft, const float* inRight, float* outLeft, float* outRight,
+                            const float* delays, int numSamples) noexcept;
 
     int getCentreDelaySamples() const noexcept { return (int) centreDelay; }
     int getSize() const noexcept { return size; }
@@ -45,41 +78,25 @@ private:
     static constexpr int kMaxRun = 32;
 
     /** A run whose writes do not wrap: false, with nothing changed, when its reads cannot be taken ahead. */
-    bool processRun (const float* inLeft, const float* inRight, float* outLeft, float* outRight, int count) noexcept;
+    bool processRun (const float* inLeft, const float* inRight, float* outLeft, float* outRight, const float* delays,
+                     int count) noexcept;
     /** One sample after another, reading each right after its write. */
     void processSamples (const float* inLeft, const float* inRight, float* outLeft, float* outRight,
-                         int numSamples) noexcept;
+                         const float* delays, int numSamples) noexcept;
     /** True when no read of a run touches the ring samples start .. start + length − 1. */
     static bool readsMissStretch (const int* indices, int count, int start, int length) noexcept;
 
-    /** The head's settings for a run, as locals: the ring writes could otherwise alias the members. */
-    struct Head
+    /** Where a head `delay` samples behind `write` reads, inside a ring of `ringEnd` samples. */
+    static float readPosition (int write, float delay, float ringEnd) noexcept
     {
-        float target, smoothing, maxDelay, ringEnd;
-
-        /** The head one sample on. Both channels glide on the same head, so one delay and one
-            read position serve both. */
-        float glide (float delay) const noexcept
-        {
-            delay += smoothing * (target - delay);
-            // Written so that a NaN lands on the shortest delay instead of passing the clamp.
-            return delay >= 1.0f ? std::min (delay, maxDelay) : 1.0f;
-        }
-
-        /** Where a head `delay` samples behind `write` reads, inside the ring. */
-        float readPosition (int write, float delay) const noexcept
-        {
-            float readPos = (float) write - delay;
-            if (readPos < 0.0f)
-                readPos += ringEnd;
-            // A position outside the ring, a NaN among them, reads at its start rather than outside it.
-            if (! (readPos >= 0.0f && readPos < ringEnd))
-                readPos = 0.0f;
-            return readPos;
-        }
-    };
-
-    Head head() const noexcept { return { targetDelay, delaySmoothing, (float) (size - 1), (float) size }; }
+        float readPos = (float) write - delay;
+        if (readPos < 0.0f)
+            readPos += ringEnd;
+        // A position outside the ring, a NaN among them, reads at its start rather than outside it.
+        if (! (readPos >= 0.0f && readPos < ringEnd))
+            readPos = 0.0f;
+        return readPos;
+    }
 
     double sampleRate = 44100.0;
     int size = 1764; // 40 ms at 44.1 kHz

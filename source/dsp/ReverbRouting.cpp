@@ -3,6 +3,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 
 namespace selmo
 {
@@ -158,6 +160,19 @@ void ReverbRouting::processBurst (float* left, float* right, int n, const BlockS
     }
 }
 
+bool ReverbRouting::fadeHasSettled (float fade, float fadeTarget) const noexcept
+{
+    // A fade this close to its target stops moving, one rounding short of it or on it: the
+    // next step hands back the very same bits, and so does every step after, as each depends
+    // on the fade alone. Compared as numbers and as bits, so that neither a fade that is not
+    // a number nor a zero of the other sign passes for settled.
+    const float next = fade + (fadeTarget - fade) * reverbFadeSmoothing;
+    std::uint32_t fadeBits = 0, nextBits = 0;
+    std::memcpy (&fadeBits, &fade, sizeof (fade));
+    std::memcpy (&nextBits, &next, sizeof (next));
+    return next == fade && fadeBits == nextBits;
+}
+
 void ReverbRouting::configureSpace (int space) noexcept
 {
     if (space == currentSpace)
@@ -199,10 +214,18 @@ void ReverbRouting::processSpace (float* left, float* right, int n, const BlockS
     {
         const int count = std::min (kReturnRun, n - start);
         float amounts[kReturnRun];
-        for (int j = 0; j < count; ++j)
+        if (fadeHasSettled (fade, fadeTarget))
         {
-            fade += (fadeTarget - fade) * reverbFadeSmoothing;
-            amounts[j] = kSpaceLevel * s.mix * fade;
+            // Every step would give the same fade again, so the run's amounts are all this one.
+            std::fill (amounts, amounts + count, kSpaceLevel * s.mix * fade);
+        }
+        else
+        {
+            for (int j = 0; j < count; ++j)
+            {
+                fade += (fadeTarget - fade) * reverbFadeSmoothing;
+                amounts[j] = kSpaceLevel * s.mix * fade;
+            }
         }
         if (s.mix > 0.0f)
             addReturns (left + start, right + start, spaceReturnL.data() + start, spaceReturnR.data() + start, amounts,

@@ -56,6 +56,7 @@ private:
     static constexpr float kDormant = 0.0001f; // fade level below which a reverb is cleared and skipped
 
     void configureSpace (int space) noexcept;
+    bool fadeHasSettled (float fade, float fadeTarget) const noexcept;
     void processBurst (float* left, float* right, int n, const BlockSettings& s) noexcept;
     void processSpace (float* left, float* right, int n, const BlockSettings& s) noexcept;
     /** Mixes a run of a reverb's return into the output at an amount per sample. */

@@ -1,5 +1,5 @@
 #include "Saturator.h"
-#include "reverb/WideVectorClones.h"
+#include "WideRegisterClones.h"
 
 #include <algorithm>
 #include <cmath>
@@ -119,7 +119,7 @@ void Saturator::processChannel (float* samples, int numSamples, double& state) c
     state = (double) inputGain * (double) lastInput;
 }
 
-SELMO_WIDE_VECTOR_CLONES void Saturator::shape (float* samples, int numSamples, float drive) const noexcept
+SELMO_WIDE_REGISTER_AND_VECTOR_CLONES void Saturator::shape (float* samples, int numSamples, float drive) const noexcept
 {
     // A local copy: the samples written here could otherwise alias the record.
     float coefficients[Fits::kNumCoefficients];

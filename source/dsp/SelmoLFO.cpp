@@ -100,13 +100,4 @@ float SelmoLFO::advance (bool followsDrawnCurve) noexcept
     step();
     return followsDrawnCurve ? (float) phase : position;
 }
-
-void SelmoLFO::step() noexcept
-{
-    rate += rateCoef * (targetRate - rate);
-    lastIncrement = rate / sampleRate;
-    phase += lastIncrement;
-    if (phase >= 1.0)
-        phase -= 1.0;
-}
 } // namespace selmo

@@ -45,8 +45,16 @@ public:
         always runs forward once per cycle. */
     float advance (bool followsDrawnCurve) noexcept;
 
-    /** advance() without the position, for samples whose position nobody reads. */
-    void step() noexcept;
+    /** advance() without the position, for samples whose position nobody reads. Inline: it
+        runs for every sample, on copies whose state the caller keeps in registers. */
+    void step() noexcept
+    {
+        rate += rateCoef * (targetRate - rate);
+        lastIncrement = rate / sampleRate;
+        phase += lastIncrement;
+        if (phase >= 1.0)
+            phase -= 1.0;
+    }
 
     /** Flight position of a phase for the current wave. */
     float shape (double phaseToShape) const noexcept;

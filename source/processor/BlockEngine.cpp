@@ -36,8 +36,7 @@ void SelmoProcessor::processBlockInternal (juce::AudioBuffer<float>& buffer, boo
     if (anchorOn)
         lowAnchor.capture (buffer.getReadPointer (0), buffer.getReadPointer (1), numSamples);
 
-    // 13-14: the motion pass into the work buffer.
-    const int startCount = controlCounter;
+    // 13-14: the motion pass into the work buffer, and the Doppler head's glide.
     const bool anyActive = runMotionPass (buffer, params, numSamples);
 
     // 15: colour.
@@ -47,7 +46,7 @@ void SelmoProcessor::processBlockInternal (juce::AudioBuffer<float>& buffer, boo
     configureSaveEcho (params);
 
     // 17: Doppler, keeper's touch and echo, back into the host buffer.
-    runSecondPass (buffer, params, startCount, numSamples);
+    runSecondPass (buffer, params, numSamples);
 
     // 18: the keepers' reverbs.
     runReverbs (buffer, params, numSamples);
@@ -95,46 +94,32 @@ void SelmoProcessor::growWorkArrays (int numSamples)
     if ((size_t) numSamples > positionBuffer.size())
     {
         positionBuffer.assign ((size_t) numSamples, -1.0f);
-        tickVelocityBuffer.assign ((size_t) numSamples, 0.0f);
-        envelopeBuffer.assign ((size_t) numSamples, 0.0f);
+        headDelayBuffer.assign ((size_t) numSamples, 0.0f);
         inputPowerBuffer.assign ((size_t) numSamples, 0.0f);
     }
     lowAnchor.ensureBlockSize (numSamples);
     reverbs.ensureBlockSize (numSamples);
 }
 
-void SelmoProcessor::runSecondPass (juce::AudioBuffer<float>& buffer, const selmo::BlockParameters& p, int startCount,
+void SelmoProcessor::runSecondPass (juce::AudioBuffer<float>& buffer, const selmo::BlockParameters& p,
                                     int numSamples) noexcept
 {
     // Stage after stage over the whole block: no stage's state depends on a later one's,
     // so each sample meets exactly the same arithmetic as in one interleaved loop.
     float* outL = buffer.getWritePointer (0);
     float* outR = buffer.getWritePointer (1);
-    runDoppler (outL, outR, p, startCount, numSamples);
+    runDoppler (outL, outR, numSamples);
     keeperTouch.processBlock (outL, outR, positionBuffer.data(), numSamples,
                               selmo::KeeperTouch::levelFor (p.save, p.mix), flight.keeperPos);
     echo.processBlock (outL, outR, positionBuffer.data(), reverbs.sendLeft(), reverbs.sendRight(), numSamples);
     sampleGuard.guardBlock (outL, outR, numSamples, p.mix);
 }
 
-void SelmoProcessor::runDoppler (float* outL, float* outR, const selmo::BlockParameters& p, int startCount,
-                                 int numSamples) noexcept
+void SelmoProcessor::runDoppler (float* outL, float* outR, int numSamples) noexcept
 {
-    const float* wetL = wetBuffer.getReadPointer (0);
-    const float* wetR = wetBuffer.getReadPointer (1);
-    const float dopplerDepth = p.dopplerRange * p.power * p.mix;
-
-    // The head target changes on control ticks only: runs from one tick to the next.
-    int counter = startCount;
-    for (int i = 0; i < numSamples;)
-    {
-        if (counter == 0)
-            doppler.updateTarget (tickVelocityAt (i), envelopeBuffer[(size_t) i] * dopplerDepth);
-        const int run = std::min (numSamples - i, selmo::kControlInterval - counter);
-        doppler.process (wetL + i, wetR + i, outL + i, outR + i, run);
-        i += run;
-        counter = (counter + run) % selmo::kControlInterval;
-    }
+    // The head's delays were glided in the motion pass, beside the recursions there.
+    doppler.processWithDelays (wetBuffer.getReadPointer (0), wetBuffer.getReadPointer (1), outL, outR,
+                               headDelayBuffer.data(), numSamples);
 }
 
 void SelmoProcessor::runPanicResetIfNeeded (juce::AudioBuffer<float>& buffer) noexcept

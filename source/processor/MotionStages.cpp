@@ -1,5 +1,6 @@
 #include "PluginProcessor.h"
 #include "dsp/FiniteSample.h"
+#include "dsp/WideRegisterClones.h"
 
 // The motion engine's own steps: launch, flight clock, the cycle's dice, the
 // motion pass (position, envelope, pan, sweeping filter) and its display values.
@@ -19,12 +20,73 @@ constexpr float kLoopDipLeadSeconds = 0.006f; // the loop dip starts this long b
 constexpr float kPercent = 100.0f;
 // Stands in for a Move-mode position that no stage reads: on the flight (not negative), like every real one.
 constexpr float kUnreadPosition = 0.0f;
-// A control tick whose trajectory the motion pass did not evaluate.
+// A control tick whose trajectory the pan and the filter did not need evaluated.
 constexpr float kVelocityUnknown = std::numeric_limits<float>::quiet_NaN();
 // Samples of the motion pass whose results are collected before they go to the block's buffers.
 constexpr int kMotionChunk = 64;
 
 bool isOn (float raw) noexcept { return raw > 0.5f; }
+
+// A Move-mode run between control ticks while the envelope rests open and no drawn curve is
+// followed: the clock, the pan and the filter, whose targets and cutoff hold until the next
+// tick, and the Doppler's head gliding towards its target. They run on local copies: members
+// of the processor go to memory and back at every sample, which puts a store and a load into
+// each of their recursions; and in one loop the four recursions overlap, each sample waiting
+// only for the longest of them (the filter's).
+template <bool positionRead, bool panOn, bool filterOn>
+SELMO_WIDE_REGISTER_CLONES void heldRun (selmo::SelmoLFO& lfo, selmo::FlightPan& pan, selmo::SelmoFilter& filter,
+                                         selmo::MicroDoppler::HeadGlide& head, const float* inL, const float* inR,
+                                         float* outL, float* outR, float* positions, float* headDelays,
+                                         int count) noexcept
+{
+    auto localLfo = lfo;
+    auto localPan = pan;
+    auto localFilter = filter;
+    auto localHead = head;
+    for (int k = 0; k < count; ++k)
+    {
+        if constexpr (positionRead)
+        {
+            positions[k] = localLfo.advance (false);
+        }
+        else
+        {
+            localLfo.step();
+            positions[k] = kUnreadPosition;
+        }
+        headDelays[k] = localHead.next();
+
+        float l = inL[k];
+        float r = inR[k];
+        if constexpr (panOn)
+            localPan.process (l, r);
+        if constexpr (filterOn)
+            localFilter.process (l, r);
+        // Enormous finite input can overflow the pan; later stages only ever see finite samples.
+        outL[k] = selmo::finiteOrZero (l);
+        outR[k] = selmo::finiteOrZero (r);
+    }
+    lfo = localLfo;
+    pan = localPan;
+    filter = localFilter;
+    head = localHead;
+}
+
+template <bool positionRead>
+void heldRun (bool panOn, bool filterOn, selmo::SelmoLFO& lfo, selmo::FlightPan& pan, selmo::SelmoFilter& filter,
+              selmo::MicroDoppler::HeadGlide& head, const float* inL, const float* inR, float* outL, float* outR,
+              float* positions, float* headDelays, int count) noexcept
+{
+    if (panOn && filterOn)
+        heldRun<positionRead, true, true> (lfo, pan, filter, head, inL, inR, outL, outR, positions, headDelays, count);
+    else if (panOn)
+        heldRun<positionRead, true, false> (lfo, pan, filter, head, inL, inR, outL, outR, positions, headDelays, count);
+    else if (filterOn)
+        heldRun<positionRead, false, true> (lfo, pan, filter, head, inL, inR, outL, outR, positions, headDelays, count);
+    else
+        heldRun<positionRead, false, false> (lfo, pan, filter, head, inL, inR, outL, outR, positions, headDelays,
+                                             count);
+}
 } // namespace
 
 void SelmoProcessor::prepareMotion (double rate) noexcept
@@ -164,18 +226,6 @@ float SelmoProcessor::nextMovePosition (bool followsDrawnCurve, bool positionRea
     return position;
 }
 
-float SelmoProcessor::nextHeldPosition (bool positionRead) noexcept
-{
-    // nextMovePosition() while the envelope rests open and no drawn curve is followed.
-    float position = kUnreadPosition;
-    if (positionRead)
-        position = lfo.advance (false);
-    else
-        lfo.step();
-    prevLoopPhase = (float) lfo.getPhase();
-    return position;
-}
-
 void SelmoProcessor::runLoopPointDip (double increment, float phase) noexcept
 {
     using Env = selmo::MotionEnvelope;
@@ -219,38 +269,34 @@ bool SelmoProcessor::runMotionPass (const juce::AudioBuffer<float>& buffer, cons
     const bool everyPositionRead =
         kickMode || followsCurve || ! keeperTouch.canStayAtRest (selmo::KeeperTouch::levelFor (p.save, p.mix));
     const bool panOn = panDepth > 0.0f, filterOn = filterDepth > 0.0f;
+    const float dopplerDepth = p.dopplerRange * p.power * p.mix;
     bool anyActive = false;
 
     // The block goes in chunks whose per-sample results collect in local arrays: a store into
     // the block's buffers could alias the state of the clock, the envelope, the pan and the
     // filter, which then could not stay in registers from one sample to the next.
-    float wetRunL[kMotionChunk], wetRunR[kMotionChunk], levels[kMotionChunk], positions[kMotionChunk];
-    float velocities[kMotionChunk], dryRunL[kMotionChunk], dryRunR[kMotionChunk];
+    float wetRunL[kMotionChunk], wetRunR[kMotionChunk], positions[kMotionChunk];
+    float headDelays[kMotionChunk], dryRunL[kMotionChunk], dryRunR[kMotionChunk];
     for (int start = 0; start < numSamples; start += kMotionChunk)
     {
         const int count = std::min (kMotionChunk, numSamples - start);
-        std::copy_n (tickVelocityBuffer.data() + start, count, velocities);
         // The input is read from local copies too: a float read from the host's buffer could
         // be one of the stages' float members, which then would go back to memory at every
         // sample instead of staying in registers.
         std::copy_n (inL + start, count, dryRunL);
         std::copy_n (inR + start, count, dryRunR);
 
-        // One sample; only a control tick (`tick`) evaluates the flight and sets the pan and cutoff.
-        // `held`: a Move-mode sample away from any loop dip while the envelope rests open, whose
-        // level and state therefore stay as they are.
-        const auto runSample = [&] (int j, bool tick, bool positionRead, bool held) noexcept SELMO_ALWAYS_INLINE
+        // One sample; only a control tick (`tick`) evaluates the flight and sets the pan, the
+        // cutoff and the Doppler's head target.
+        const auto runSample = [&] (int j, bool tick, bool positionRead) noexcept SELMO_ALWAYS_INLINE
         {
-            if (tick)
-                velocities[j] = kVelocityUnknown;
-            const float t = held ? nextHeldPosition (positionRead)
-                                 : (kickMode ? nextKickPosition() : nextMovePosition (followsCurve, positionRead));
-            const float level = held ? motionEnvelope.getLevel() : motionEnvelope.step();
-            levels[j] = level;
+            float tickVelocity = kVelocityUnknown;
+            const float t = kickMode ? nextKickPosition() : nextMovePosition (followsCurve, positionRead);
+            const float level = motionEnvelope.step();
 
             float l = dryRunL[j];
             float r = dryRunR[j];
-            if (! held && motionEnvelope.isIdle())
+            if (motionEnvelope.isIdle())
             {
                 positions[j] = -1.0f;
             }
@@ -262,7 +308,7 @@ bool SelmoProcessor::runMotionPass (const juce::AudioBuffer<float>& buffer, cons
                 if (tick && (panOn || filterOn))
                 {
                     const auto point = trajectory.evaluate (t, flight.spin, flight.loft);
-                    velocities[j] = point.v; // the Doppler's tick reads it again
+                    tickVelocity = point.v;
                     if (panOn)
                         pan.setTarget (point.x, level, panDepth);
                     if (filterOn)
@@ -278,17 +324,42 @@ bool SelmoProcessor::runMotionPass (const juce::AudioBuffer<float>& buffer, cons
             }
             wetRunL[j] = l;
             wetRunR[j] = r;
+
+            if (tick)
+                doppler.updateTarget (std::isnan (tickVelocity) ? flightVelocityAt (positions[j]) : tickVelocity,
+                                      level * dopplerDepth);
+            auto head = doppler.headGlide();
+            headDelays[j] = head.next();
+            doppler.setHead (head);
             stepControlCounter (controlCounter);
         };
 
-        const auto runBetween = [&] (int j, int between, bool positionRead, bool held) noexcept
+        const auto runBetween = [&] (int j, int between, bool positionRead) noexcept
         {
             if (positionRead)
                 for (int k = j; k < j + between; ++k)
-                    runSample (k, false, true, held);
+                    runSample (k, false, true);
             else
                 for (int k = j; k < j + between; ++k)
-                    runSample (k, false, false, held);
+                    runSample (k, false, false);
+        };
+
+        // A Move-mode run away from any loop dip while the envelope rests open, whose level and
+        // state therefore stay as they are.
+        const auto runHeld = [&] (int j, int between, bool positionRead) noexcept
+        {
+            auto head = doppler.headGlide();
+            if (positionRead)
+                heldRun<true> (panOn, filterOn, lfo, pan, sweepFilter, head, dryRunL + j, dryRunR + j, wetRunL + j,
+                               wetRunR + j, positions + j, headDelays + j, between);
+            else
+                heldRun<false> (panOn, filterOn, lfo, pan, sweepFilter, head, dryRunL + j, dryRunR + j, wetRunL + j,
+                                wetRunR + j, positions + j, headDelays + j, between);
+            doppler.setHead (head);
+            prevLoopPhase = (float) lfo.getPhase();
+            // The run stops at the next tick at the latest.
+            controlCounter = (controlCounter + between) % selmo::kControlInterval;
+            anyActive = true;
         };
 
         for (int j = 0; j < count;)
@@ -296,7 +367,7 @@ bool SelmoProcessor::runMotionPass (const juce::AudioBuffer<float>& buffer, cons
             // A control tick and the block's last sample read the position: one at a time.
             if (controlCounter == 0 || start + j == numSamples - 1)
             {
-                runSample (j, controlCounter == 0, true, false);
+                runSample (j, controlCounter == 0, true);
                 ++j;
                 continue;
             }
@@ -304,25 +375,18 @@ bool SelmoProcessor::runMotionPass (const juce::AudioBuffer<float>& buffer, cons
             const int between =
                 std::min ({ count - j, selmo::kControlInterval - controlCounter, numSamples - 1 - (start + j) });
             if (! kickMode && ! followsCurve && motionEnvelope.restsInHold())
-                runBetween (j, between, everyPositionRead, true);
+                runHeld (j, between, everyPositionRead);
             else
-                runBetween (j, between, everyPositionRead, false);
+                runBetween (j, between, everyPositionRead);
             j += between;
         }
 
-        std::copy_n (velocities, count, tickVelocityBuffer.data() + start);
-        std::copy_n (levels, count, envelopeBuffer.data() + start);
+        std::copy_n (headDelays, count, headDelayBuffer.data() + start);
         std::copy_n (positions, count, positionBuffer.data() + start);
         std::copy_n (wetRunL, count, wetL + start);
         std::copy_n (wetRunR, count, wetR + start);
     }
     return anyActive;
-}
-
-float SelmoProcessor::tickVelocityAt (int i) const noexcept
-{
-    const float known = tickVelocityBuffer[(size_t) i];
-    return std::isnan (known) ? flightVelocityAt (positionBuffer[(size_t) i]) : known;
 }
 
 float SelmoProcessor::flightVelocityAt (float t) const noexcept

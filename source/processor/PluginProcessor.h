@@ -101,12 +101,8 @@ public:
     int getSweepPeriodSamples() const noexcept { return sweepPeriodSamples; }
 
     /** Vertical velocity (−1..1) of the flight at position t with this block's spin and
-        loft; 0 for an idle position (t < 0). For the control ticks of the second pass. */
+        loft; 0 for an idle position (t < 0). For the Doppler's control ticks. */
     float flightVelocityAt (float t) const noexcept;
-
-    /** flightVelocityAt() for the control tick at sample i of this block, taken over from the
-        motion pass where it evaluated the trajectory there already. */
-    float tickVelocityAt (int i) const noexcept;
 
     //==============================================================================
     /** Builds the state element (parameters, version and the stored drawn curve)
@@ -187,9 +183,8 @@ private:
     void configureSaveEcho (const selmo::BlockParameters&) noexcept;
     float saveEchoLevel (const selmo::BlockParameters&) const noexcept;
     double saveSyncTempo() noexcept;
-    void runSecondPass (juce::AudioBuffer<float>& buffer, const selmo::BlockParameters&, int startCount,
-                        int numSamples) noexcept;
-    void runDoppler (float* outL, float* outR, const selmo::BlockParameters&, int startCount, int numSamples) noexcept;
+    void runSecondPass (juce::AudioBuffer<float>& buffer, const selmo::BlockParameters&, int numSamples) noexcept;
+    void runDoppler (float* outL, float* outR, int numSamples) noexcept;
     void runReverbs (juce::AudioBuffer<float>& buffer, const selmo::BlockParameters&, int numSamples) noexcept;
     bool isKeeperEngaged (const selmo::BlockParameters&) const noexcept;
     void runPanicResetIfNeeded (juce::AudioBuffer<float>& buffer) noexcept;
@@ -200,7 +195,6 @@ private:
     selmo::HostTiming readHostTiming() noexcept;
     float nextKickPosition() noexcept;
     float nextMovePosition (bool followsDrawnCurve, bool positionRead) noexcept;
-    float nextHeldPosition (bool positionRead) noexcept;
     void runLoopPointDip (double increment, float phase) noexcept;
     void publishMotionDisplay (const selmo::BlockParameters&, int numSamples) noexcept;
 
@@ -235,8 +229,8 @@ private:
     Delka::Saturation::Saturator saturator;
 
     juce::AudioBuffer<float> wetBuffer;
-    std::vector<float> positionBuffer, envelopeBuffer;
-    std::vector<float> tickVelocityBuffer; // vertical velocity at the block's control ticks, NaN where not evaluated
+    std::vector<float> positionBuffer;
+    std::vector<float> headDelayBuffer; // the Doppler head's delay at each sample, glided in the motion pass
     int controlCounter = 0;
     std::vector<float> inputPowerBuffer;
     Delka::Saturation::LoudnessCompensation loudness;

@@ -58,8 +58,7 @@ void SelmoProcessor::prepareBlockBuffers (int maxBlockSize)
     wetBuffer.setSize (2, maxBlockSize, false, false, true);
     inputPowerBuffer.assign ((size_t) maxBlockSize, 0.0f);
     positionBuffer.assign ((size_t) maxBlockSize, -1.0f);
-    tickVelocityBuffer.assign ((size_t) maxBlockSize, 0.0f);
-    envelopeBuffer.assign ((size_t) maxBlockSize, 0.0f);
+    headDelayBuffer.assign ((size_t) maxBlockSize, 0.0f);
 }
 
 void SelmoProcessor::reportLatency (int samples)

@@ -93,6 +93,15 @@ namespace HWY_NAMESPACE
         wholeAsDouble = hn::PromoteTo (d, narrow);
     }
 
+    /** The mask of 64-bit lanes m for the same lanes 32 bits wide. */
+    template <class D32, class DI>
+    HWY_INLINE hn::Mask<D32> Narrowed (D32 d32, DI di, hn::Mask<DI> m)
+    {
+        const hn::RebindToUnsigned<DI> du;
+        const hn::RebindToUnsigned<D32> du32;
+        return hn::MaskFromVec (hn::BitCast (d32, hn::TruncateTo (du32, hn::BitCast (du, hn::VecFromMask (di, m)))));
+    }
+
     /** FastSin::Get for every lane: truncated table lookup, out-of-range phases held at the ends. */
     template <class D, class DI, class V>
     HWY_INLINE V Sine (D d, DI di, V phase)
@@ -199,18 +208,18 @@ namespace HWY_NAMESPACE
         auto delay = hn::Add (hn::Mul (depth, hn::Load (d, lookups.sine[1 + k] + v)), nominal);
         delay = hn::IfThenElse (hn::Le (delay, hn::Zero (d)), one, delay);
         delay = hn::IfThenElse (hn::Lt (delay, size), delay, hn::Sub (size, one));
-        hn::VFromD<decltype (di)> whole;
-        hn::VFromD<decltype (d)> wholeAsDouble;
-        Truncated (d, di, delay, whole, wholeAsDouble);
-        const auto fraction = hn::Sub (delay, wholeAsDouble);
+        const hn::Rebind<int32_t, D> d32;
+        const auto whole = hn::DemoteTo (d32, delay); // truncated toward zero
+        const auto fraction = hn::Sub (delay, hn::PromoteTo (d, whole));
+        const auto due32 = Narrowed (d32, di, dueI);
 
         const bool all = hn::AllTrue (di, dueI);
         StoreDue (d, all, due, phase, s.phase[k].data() + v);
         StoreDue (d, all, due, depth, s.depth[k].data() + v);
         StoreDue (d, all, due, hn::Sub (one, fraction), s.gainA[k].data() + v);
         StoreDue (d, all, due, fraction, s.gainB[k].data() + v);
-        StoreDue (di, all, dueI, whole, s.distanceA[k].data() + v);
-        StoreDue (di, all, dueI, hn::Add (whole, hn::Set (di, 1)), s.distanceB[k].data() + v);
+        StoreDue (d32, all, due32, whole, s.distanceA[k].data() + v);
+        StoreDue (d32, all, due32, hn::Add (whole, hn::Set (d32, 1)), s.distanceB[k].data() + v);
         StoreDue (di, all, dueI, hn::Zero (di), s.counter[k].data() + v);
     }
 
@@ -329,6 +338,7 @@ namespace HWY_NAMESPACE
     {
         const hn::ScalableTag<double> d;
         const hn::RebindToSigned<decltype (d)> di;
+        const hn::Rebind<int32_t, decltype (d)> d32;
         const int step = static_cast<int> (hn::Lanes (d));
         const int padded = (s.lanes + step - 1) / step * step;
         for (int i = start; i < start + count; ++i)
@@ -368,19 +378,19 @@ namespace HWY_NAMESPACE
                 for (int v = 0; v < padded; v += step)
                 {
                     const auto start0 = hn::Load (di, s.start[stage].data() + v);
-                    const auto size = hn::Load (di, s.ringSize[stage].data() + v);
-                    const auto write = hn::Load (di, s.write[stage].data() + v);
-                    const auto atA = Behind (di, write, hn::Load (di, s.distanceA[stage].data() + v), size);
-                    const auto atB = Behind (di, write, hn::Load (di, s.distanceB[stage].data() + v), size);
-                    const auto tapA = hn::GatherIndex (d, s.base, hn::Add (start0, atA));
-                    const auto tapB = hn::GatherIndex (d, s.base, hn::Add (start0, atB));
+                    const auto size = hn::Load (d32, s.ringSize[stage].data() + v);
+                    const auto write = hn::Load (d32, s.write[stage].data() + v);
+                    const auto atA = Behind (d32, write, hn::Load (d32, s.distanceA[stage].data() + v), size);
+                    const auto atB = Behind (d32, write, hn::Load (d32, s.distanceB[stage].data() + v), size);
+                    const auto tapA = hn::GatherIndex (d, s.base, hn::Add (start0, hn::PromoteTo (di, atA)));
+                    const auto tapB = hn::GatherIndex (d, s.base, hn::Add (start0, hn::PromoteTo (di, atB)));
                     const auto r = hn::Add (hn::Mul (tapA, hn::Load (d, s.gainA[stage].data() + v)),
                                             hn::Mul (tapB, hn::Load (d, s.gainB[stage].data() + v)));
                     const auto g = hn::Load (d, s.allpass[stage].data() + v);
                     const auto written = hn::Add (hn::Mul (g, r), hn::Load (d, s.x.data() + v));
                     hn::Store (hn::Sub (r, hn::Mul (written, g)), d, s.x.data() + v);
-                    Scatter (d, di, s, v, written, hn::Add (start0, write));
-                    hn::Store (Advanced (di, write, size), di, s.write[stage].data() + v);
+                    Scatter (d, di, s, v, written, hn::Add (start0, hn::PromoteTo (di, write)));
+                    hn::Store (Advanced (d32, write, size), d32, s.write[stage].data() + v);
                 }
             }
 
@@ -507,34 +517,36 @@ namespace HWY_NAMESPACE
     void KeepRun (LineLanes::State& s, LineLanes::Span::Run& kept, int start, int count)
     {
         const hn::ScalableTag<double> d;
-        const hn::RebindToSigned<decltype (d)> di;
         const int step = static_cast<int> (hn::Lanes (d));
         const int padded = (s.lanes + step - 1) / step * step;
+        const hn::Rebind<int32_t, decltype (d)> d32;
+        const hn::RebindToUnsigned<decltype (d32)> du32;
         const bool wholeRun = count == kRun;
-        const auto run = hn::Set (di, count);
+        const auto run = hn::Set (d32, count);
         kept.start = start;
         kept.count = count;
         KeepDelays (s, kept, count);
         for (size_t k = 0; k < static_cast<size_t> (s.stages); ++k)
             for (int v = 0; v < padded; v += step)
             {
-                const auto live = hn::FirstN (di, static_cast<size_t> (s.lanes - v));
-                const auto size = hn::Load (di, s.ringSize[k].data() + v);
-                const auto write = hn::Load (di, s.write[k].data() + v);
-                const auto distanceA = hn::Load (di, s.distanceA[k].data() + v);
-                const auto distanceB = hn::Load (di, s.distanceB[k].data() + v);
-                const auto tapA = Behind (di, write, distanceA, size);
-                const auto tapB = Behind (di, write, distanceB, size);
+                const auto live = hn::FirstN (d32, static_cast<size_t> (s.lanes - v));
+                const auto size = hn::Load (d32, s.ringSize[k].data() + v);
+                const auto write = hn::Load (d32, s.write[k].data() + v);
+                const auto distanceA = hn::Load (d32, s.distanceA[k].data() + v);
+                const auto distanceB = hn::Load (d32, s.distanceB[k].data() + v);
+                const auto tapA = Behind (d32, write, distanceA, size);
+                const auto tapB = Behind (d32, write, distanceB, size);
                 const auto furthest = hn::Max (write, hn::Max (tapA, tapB));
                 const auto straight = hn::AndNot (hn::Lt (hn::Min (distanceA, distanceB), run),
                                                   hn::Not (hn::Gt (hn::Add (furthest, run), size)));
-                hn::Store (tapA, di, kept.tapA[k].data() + v);
-                hn::Store (tapB, di, kept.tapB[k].data() + v);
-                hn::Store (write, di, kept.write[k].data() + v);
-                hn::Store (wholeRun ? hn::VecFromMask (di, straight) : hn::Zero (di), di, kept.straight[k].data() + v);
+                hn::Store (hn::BitCast (du32, tapA), du32, kept.tapA[k].data() + v);
+                hn::Store (hn::BitCast (du32, tapB), du32, kept.tapB[k].data() + v);
+                hn::Store (hn::BitCast (du32, write), du32, kept.write[k].data() + v);
+                hn::Store (wholeRun ? hn::VecFromMask (d32, straight) : hn::Zero (d32), d32,
+                           kept.straight[k].data() + v);
                 hn::Store (hn::Load (d, s.gainA[k].data() + v), d, kept.gainA[k].data() + v);
                 hn::Store (hn::Load (d, s.gainB[k].data() + v), d, kept.gainB[k].data() + v);
-                hn::Store (MovedOn (di, live, write, size, count), di, s.write[k].data() + v);
+                hn::Store (MovedOn (d32, live, write, size, count), d32, s.write[k].data() + v);
             }
     }
 
@@ -802,6 +814,24 @@ namespace HWY_NAMESPACE
                     from[static_cast<size_t> (i) * fromStride + static_cast<size_t> (j)];
     }
 
+    /** Asks for the stretch of each live lane's delay ring that the next span's taps will
+        read: the state's read positions already stand at this span's end. A line's taps read
+        samples written thousands of samples before, long gone from the caches, and a span
+        reads only a few cache lines of each ring, too few for the hardware prefetchers to
+        follow; asked for now, they arrive while this span's stages run. */
+    HWY_INLINE void PrefetchNextDelayReads (const LineLanes::State& s)
+    {
+        constexpr int64_t kLine = 8; // doubles per cache line
+        for (size_t l = 0; l < static_cast<size_t> (s.lanes); ++l)
+        {
+            const double* ring = s.base + s.delayStart[l];
+            const int64_t size = s.delaySize[l];
+            const int64_t from = std::min (s.delayReadA[l], s.delayReadB[l]);
+            for (int64_t j = 0; j <= LineLanes::kSpan; j += kLine)
+                hwy::Prefetch (ring + MovedOn (from, j, size));
+        }
+    }
+
     /** The audio of a span that KeepRun() kept runs of (length samples from sample first of
         u): each lane's delay taps, then its stages one after the other over the whole span;
         then the loop's filters along the span, and the delays' inputs written. */
@@ -819,6 +849,7 @@ namespace HWY_NAMESPACE
         const auto lanes = static_cast<size_t> (s.lanes);
         for (size_t l = 0; l < lanes; ++l)
             ReadDelay (d, s, span, runs, l, first, rows[l]);
+        PrefetchNextDelayReads (s);
         // Two stages at a time: each run goes from one to the other in registers.
         const auto stages = static_cast<size_t> (s.stages);
         size_t k = 0;
@@ -871,10 +902,12 @@ namespace HWY_NAMESPACE
             hn::Store (AheadOf (di, start, hn::Load (di, s.delayReadB.data() + v), size), di, ahead[1] + v);
             for (size_t k = 0; k < static_cast<size_t> (s.stages); ++k)
             {
+                const hn::Rebind<int32_t, decltype (di)> d32;
                 const auto stageStart = hn::Load (di, s.start[k].data() + v);
-                const auto ringSize = hn::Load (di, s.ringSize[k].data() + v);
-                const auto write = hn::Load (di, s.write[k].data() + v);
-                const auto read = Behind (di, write, hn::Load (di, s.distanceB[k].data() + v), ringSize);
+                const auto ringSize = hn::PromoteTo (di, hn::Load (d32, s.ringSize[k].data() + v));
+                const auto write = hn::PromoteTo (di, hn::Load (d32, s.write[k].data() + v));
+                const auto distanceB = hn::PromoteTo (di, hn::Load (d32, s.distanceB[k].data() + v));
+                const auto read = Behind (di, write, distanceB, ringSize);
                 hn::Store (AheadOf (di, stageStart, write, ringSize), di, ahead[2 + 2 * k] + v);
                 hn::Store (AheadOf (di, stageStart, read, ringSize), di, ahead[3 + 2 * k] + v);
             }
@@ -992,9 +1025,11 @@ namespace HWY_NAMESPACE
         const hn::ScalableTag<double> d;
         const hn::RebindToSigned<decltype (d)> di;
         const int step = static_cast<int> (hn::Lanes (d));
+        const hn::Rebind<int32_t, decltype (d)> d32;
+        const hn::RebindToUnsigned<decltype (d32)> du32;
         const auto stages = static_cast<size_t> (s.stages);
         const auto one = hn::Set (d, 1.0);
-        const auto run = hn::Set (di, kRun);
+        const auto run = hn::Set (d32, kRun);
         // The sines first, all of them: each table lookup waits on its own loads, and they
         // overlap when nothing else sits between them.
         alignas (64) double sines[LineLanes::kStages][LineLanes::kMaxLanes];
@@ -1013,8 +1048,8 @@ namespace HWY_NAMESPACE
         }
         for (int v = from; v < to; v += step)
         {
-            const auto live = hn::FirstN (di, static_cast<size_t> (s.lanes - v));
-            const auto liveD = hn::RebindMask (d, live);
+            const auto liveD = hn::RebindMask (d, hn::FirstN (di, static_cast<size_t> (s.lanes - v)));
+            const auto live = hn::FirstN (d32, static_cast<size_t> (s.lanes - v));
             for (size_t k = 0; k < stages; ++k)
             {
                 const auto sine = hn::Load (d, &sines[k][static_cast<size_t> (v)]);
@@ -1026,40 +1061,58 @@ namespace HWY_NAMESPACE
                 auto delay = hn::Add (hn::Mul (depth, sine), nominal);
                 delay = hn::IfThenElse (hn::Le (delay, hn::Zero (d)), one, delay);
                 delay = hn::IfThenElse (hn::Lt (delay, size), delay, hn::Sub (size, one));
-                hn::VFromD<decltype (di)> whole;
-                hn::VFromD<decltype (d)> wholeAsDouble;
-                Truncated (d, di, delay, whole, wholeAsDouble);
-                const auto fraction = hn::Sub (delay, wholeAsDouble);
+                const auto whole = hn::DemoteTo (d32, delay); // truncated toward zero
+                const auto fraction = hn::Sub (delay, hn::PromoteTo (d, whole));
                 const auto gainA = hn::Sub (one, fraction);
-                const auto distanceB = hn::Add (whole, hn::Set (di, 1));
+                const auto distanceB = hn::Add (whole, hn::Set (d32, 1));
 
                 StoreLive<kAllLive> (d, liveD, depth, &s.depth[k][static_cast<size_t> (v)]);
-                StoreLive<kAllLive> (d, liveD, gainA, &s.gainA[k][static_cast<size_t> (v)]);
-                StoreLive<kAllLive> (d, liveD, fraction, &s.gainB[k][static_cast<size_t> (v)]);
-                StoreLive<kAllLive> (di, live, whole, &s.distanceA[k][static_cast<size_t> (v)]);
-                StoreLive<kAllLive> (di, live, distanceB, &s.distanceB[k][static_cast<size_t> (v)]);
+                if constexpr (! kKeep) // kept: the run holds them (TakeKeptUpdates)
+                {
+                    StoreLive<kAllLive> (d, liveD, gainA, &s.gainA[k][static_cast<size_t> (v)]);
+                    StoreLive<kAllLive> (d, liveD, fraction, &s.gainB[k][static_cast<size_t> (v)]);
+                    StoreLive<kAllLive> (d32, live, whole, &s.distanceA[k][static_cast<size_t> (v)]);
+                    StoreLive<kAllLive> (d32, live, distanceB, &s.distanceB[k][static_cast<size_t> (v)]);
+                }
                 if constexpr (kKeep)
                 {
                     // KeepRun's part for the stage; the padding lanes' kept values are never read.
-                    const auto sizeI = hn::Load (di, &s.ringSize[k][static_cast<size_t> (v)]);
-                    const auto write = hn::Load (di, &s.write[k][static_cast<size_t> (v)]);
-                    const auto tapA = Behind (di, write, whole, sizeI);
-                    const auto tapB = Behind (di, write, distanceB, sizeI);
+                    const auto sizeI = hn::Load (d32, &s.ringSize[k][static_cast<size_t> (v)]);
+                    const auto write = hn::Load (d32, &s.write[k][static_cast<size_t> (v)]);
+                    const auto tapA = Behind (d32, write, whole, sizeI);
+                    const auto tapB = Behind (d32, write, distanceB, sizeI);
                     const auto furthest = hn::Max (write, hn::Max (tapA, tapB));
                     // Tap A is the nearer one: distance B is always one more.
                     const auto straight =
                         hn::AndNot (hn::Lt (whole, run), hn::Not (hn::Gt (hn::Add (furthest, run), sizeI)));
-                    hn::Store (tapA, di, &kept.tapA[k][static_cast<size_t> (v)]);
-                    hn::Store (tapB, di, &kept.tapB[k][static_cast<size_t> (v)]);
-                    hn::Store (write, di, &kept.write[k][static_cast<size_t> (v)]);
-                    hn::Store (hn::VecFromMask (di, straight), di, &kept.straight[k][static_cast<size_t> (v)]);
+                    hn::Store (hn::BitCast (du32, tapA), du32, &kept.tapA[k][static_cast<size_t> (v)]);
+                    hn::Store (hn::BitCast (du32, tapB), du32, &kept.tapB[k][static_cast<size_t> (v)]);
+                    hn::Store (hn::BitCast (du32, write), du32, &kept.write[k][static_cast<size_t> (v)]);
+                    hn::Store (hn::VecFromMask (d32, straight), d32, &kept.straight[k][static_cast<size_t> (v)]);
                     hn::Store (gainA, d, &kept.gainA[k][static_cast<size_t> (v)]);
                     hn::Store (fraction, d, &kept.gainB[k][static_cast<size_t> (v)]);
-                    hn::Store (kAllLive ? MovedOn (di, write, sizeI, kRun) : MovedOn (di, live, write, sizeI, kRun), di,
-                               &s.write[k][static_cast<size_t> (v)]);
+                    hn::Store (kAllLive ? MovedOn (d32, write, sizeI, kRun) : MovedOn (d32, live, write, sizeI, kRun),
+                               d32, &s.write[k][static_cast<size_t> (v)]);
                 }
             }
         }
+    }
+
+    /** Gives the stages' state the taps and gains of the in-step update whose run kept them
+        (UpdateStagesInStep() with kKeep leaves them there only: the next update would
+        overwrite them at once). Tap A lies the distance behind the write position, so the
+        distance is the write position less tap A, wrapped once. */
+    void TakeKeptUpdates (LineLanes::State& s, const LineLanes::Span::Run& kept)
+    {
+        for (size_t k = 0; k < static_cast<size_t> (s.stages); ++k)
+            for (size_t l = 0; l < static_cast<size_t> (s.lanes); ++l)
+            {
+                const int32_t behind = static_cast<int32_t> (kept.write[k][l]) - static_cast<int32_t> (kept.tapA[k][l]);
+                s.distanceA[k][l] = behind < 0 ? behind + s.ringSize[k][l] : behind;
+                s.distanceB[k][l] = s.distanceA[k][l] + 1;
+                s.gainA[k][l] = kept.gainA[k][l];
+                s.gainB[k][l] = kept.gainB[k][l];
+            }
     }
 
     /** With everything due together (AllDueTogether()): the updates of a whole run from
@@ -1093,6 +1146,9 @@ namespace HWY_NAMESPACE
     void RunBlock (LineLanes::State& s, LineLanes::Span& span, const double* u, int n)
     {
         bool inStep = AllDueTogether (s);
+        // The run that holds the stages' last update, when it is not yet in their state:
+        // every update after it overwrites those fields anyway, only the block's end needs it.
+        const LineLanes::Span::Run* untaken = nullptr;
         for (int i = 0; i < n;)
         {
             // Plan the span: each run's updates, kept for the audio, and its positions moved on.
@@ -1103,16 +1159,19 @@ namespace HWY_NAMESPACE
             {
                 if (inStep && n - i - planned >= kRun)
                 {
+                    untaken = nullptr; // the update overwrites every live stage lane
                     if (! UpdateAndKeepInStep (s, span.runs[static_cast<size_t> (runs)], planned))
                     {
                         alone = kRun;
                         aloneInStep = true;
                         break;
                     }
+                    untaken = &span.runs[static_cast<size_t> (runs)];
                     ++runs;
                     planned += kRun;
                     continue;
                 }
+                untaken = nullptr; // in step before, every live stage lane is due now
                 const int run = UpdateModulations (s, n - i - planned);
                 if (run > kRun || ! DelaysReadOlderSamples (s, planned + run))
                 {
@@ -1140,6 +1199,8 @@ namespace HWY_NAMESPACE
                 i += alone;
             }
         }
+        if (untaken != nullptr)
+            TakeKeptUpdates (s, *untaken);
     }
 } // namespace HWY_NAMESPACE
 } // namespace Verb
@@ -1179,7 +1240,7 @@ bool LineLanes::Suits (const DelayLine* lines, int count) noexcept
         for (size_t k = 0; k < static_cast<size_t> (stages); ++k)
         {
             const auto& stage = line.diffuser.stages[k];
-            if (! stage.modulationEnabled || ! stage.interpolationEnabled)
+            if (! stage.modulationEnabled || ! stage.interpolationEnabled || stage.bufferSize > kMaxStageRing)
                 return false;
         }
     }

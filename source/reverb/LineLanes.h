@@ -20,11 +20,14 @@ class LineLanes
 public:
     static constexpr int kMaxLanes = 16; // 12 lines, padded to whole registers of any width
     static constexpr int kStages = AllpassDiffuser::kStages;
+    /** The longest stage ring the lanes take, samples: a stage position plus a run or two
+        then still fits in 32 bits with room to spare. */
+    static constexpr int kMaxStageRing = 1 << 28;
 
     /** True when the first count lines can run as lanes: the feedback path taps after the
         delay, every filter and the diffuser are on, and every running stage is modulated
-        and interpolated, with the same stage count on every line. Anything else runs line
-        by line. */
+        and interpolated, with the same stage count on every line, and no stage ring is
+        longer than kMaxStageRing. Anything else runs line by line. */
     static bool Suits (const DelayLine* lines, int count) noexcept;
 
     /** Runs n samples (n <= each line's output size) of input u through the first count
@@ -47,8 +50,11 @@ public:
         // Ring positions, in samples from base (every ring of a channel lives in one arena).
         alignas (64) std::array<int64_t, kMaxLanes> delayStart {}, delaySize {}, delayWrite {};
         alignas (64) std::array<int64_t, kMaxLanes> delayReadA {}, delayReadB {};
-        alignas (64) std::array<std::array<int64_t, kMaxLanes>, kStages> start {}, ringSize {}, write {};
-        alignas (64) std::array<std::array<int64_t, kMaxLanes>, kStages> distanceA {}, distanceB {};
+        alignas (64) std::array<std::array<int64_t, kMaxLanes>, kStages> start {};
+        // Within a stage's ring (at most kMaxStageRing samples), 32 bits wide: twice the lanes
+        // per register of 64-bit ones, with the CPU's own minimum and maximum.
+        alignas (64) std::array<std::array<int32_t, kMaxLanes>, kStages> ringSize {}, write {};
+        alignas (64) std::array<std::array<int32_t, kMaxLanes>, kStages> distanceA {}, distanceB {};
 
         // Modulation: samples since the last update, phase, rate, depth and nominal delay.
         alignas (64) std::array<int64_t, kMaxLanes> delayCounter {};
@@ -75,8 +81,10 @@ public:
         {
             alignas (64) std::array<int64_t, kMaxLanes> delayReadA {}, delayReadB {};
             alignas (64) std::array<double, kMaxLanes> delayGainA {}, delayGainB {};
-            alignas (64) std::array<std::array<int64_t, kMaxLanes>, kStages> tapA {}, tapB {}, write {};
-            alignas (64) std::array<std::array<int64_t, kMaxLanes>, kStages> straight {}; // all bits set: straight
+            // Unsigned (ring positions are never negative): an address from one needs no
+            // sign extension.
+            alignas (64) std::array<std::array<uint32_t, kMaxLanes>, kStages> tapA {}, tapB {}, write {};
+            alignas (64) std::array<std::array<int32_t, kMaxLanes>, kStages> straight {}; // all bits set: straight
             alignas (64) std::array<std::array<double, kMaxLanes>, kStages> gainA {}, gainB {};
             int start = 0, count = 0; // samples from the span's start
         };

@@ -428,15 +428,7 @@ SELMO_WIDE_VECTOR_CLONES void ReverbChannel::Process (const double* input, int n
     silent = false;
     ZeroForgottenHistory (n);
 
-    for (int i = 0; i < n; ++i)
-    {
-        double x = input[i];
-        if (highPassEnabled)
-            x = highPass.Process (x);
-        if (lowPassEnabled)
-            x = lowPass.Process (x);
-        tempBuffer[i] = x * x < kFlushEnergy ? 0.0 : x;
-    }
+    FilterInput (input, n);
 
     preDelay.Process (tempBuffer, n);
     multitap.Process (preDelay.output, n);
@@ -464,6 +456,26 @@ SELMO_WIDE_VECTOR_CLONES void ReverbChannel::Process (const double* input, int n
     for (int i = 0; i < n; ++i)
         outputBuffer[i] = dryOut * input[i] + predelayOut * preDelay.output[i] + earlyOut * early[i]
                           + mainOut * (tempBuffer[i] * lateScale);
+}
+
+void ReverbChannel::FilterInput (const double* input, int n) noexcept
+{
+    // The filters run on local copies: their states then stay in registers from sample to
+    // sample, where a member's state would go through memory at every sample (each store to
+    // the block might have changed it), lengthening the chain that each sample waits on.
+    auto high = highPass;
+    auto low = lowPass;
+    for (int i = 0; i < n; ++i)
+    {
+        double x = input[i];
+        if (highPassEnabled)
+            x = high.Process (x);
+        if (lowPassEnabled)
+            x = low.Process (x);
+        tempBuffer[i] = x * x < kFlushEnergy ? 0.0 : x;
+    }
+    highPass = high;
+    lowPass = low;
 }
 
 SELMO_WIDE_VECTOR_CLONES void ReverbChannel::SumLines (int n) noexcept

@@ -101,6 +101,8 @@ public:
 private:
     /** Before n samples run: zeroes what they can read of the history a clear forgot. */
     void ZeroForgottenHistory (int n) noexcept;
+    /** tempBuffer[0 .. n-1] = input through the enabled input filters, near-silence flushed to 0. */
+    void FilterInput (const double* input, int n) noexcept;
     /** tempBuffer[0 .. n-1] = the sum of the running lines' outputs. */
     void SumLines (int n) noexcept;
     bool AnyHistoryPending() const noexcept;

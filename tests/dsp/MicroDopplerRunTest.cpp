@@ -1,4 +1,5 @@
-// The Doppler worked out a run at a time carries the same bits as one sample at a time,
+// The Doppler worked out a run at a time carries the same bits as one sample at a time, and so
+// does it with the head's delays glided ahead of the audio, as the engine's motion pass does,
 // wherever its head lies: far back, right behind the write position, at the ring's far end,
 // across the ring's wrap, and after a velocity that is not a number.
 #include "dsp/MicroDoppler.h"
@@ -37,9 +38,10 @@ class DopplerRun : public ::testing::TestWithParam<HeadCase>
 TEST_P (DopplerRun, SoundsAsOneSampleAtATime)
 {
     const auto& c = GetParam();
-    MicroDoppler byRun, bySample;
+    MicroDoppler byRun, bySample, glidedAhead;
     byRun.prepare (kRate);
     bySample.prepare (kRate);
+    glidedAhead.prepare (kRate);
 
     std::vector<float> left ((size_t) kRunLength), right ((size_t) kRunLength);
     for (int i = 0; i < kRunLength; ++i)
@@ -47,7 +49,8 @@ TEST_P (DopplerRun, SoundsAsOneSampleAtATime)
         left[(size_t) i] = std::sin (0.031f * (float) i) + 0.001f * (float) (i % 5);
         right[(size_t) i] = -0.5f * std::sin (0.017f * (float) i);
     }
-    std::vector<float> runLeft (left), runRight (right);
+    std::vector<float> runLeft (left), runRight (right), aheadLeft (left), aheadRight (right);
+    std::vector<float> delays;
 
     for (int start = 0; start < kRunLength; start += c.run)
     {
@@ -59,12 +62,22 @@ TEST_P (DopplerRun, SoundsAsOneSampleAtATime)
             const float velocity = std::isnan (c.velocity) ? c.velocity : c.velocity * swing;
             byRun.updateTarget (velocity, c.depth);
             bySample.updateTarget (velocity, c.depth);
+            glidedAhead.updateTarget (velocity, c.depth);
         }
         // The outputs are the inputs, as in the engine.
         byRun.process (runLeft.data() + start, runRight.data() + start, runLeft.data() + start, runRight.data() + start,
                        count);
         for (int i = start; i < start + count; ++i)
             bySample.processSample (left[(size_t) i], right[(size_t) i]);
+
+        // The whole call's delays first, then the audio.
+        delays.resize ((size_t) count);
+        auto head = glidedAhead.headGlide();
+        for (auto& delay : delays)
+            delay = head.next();
+        glidedAhead.setHead (head);
+        glidedAhead.processWithDelays (aheadLeft.data() + start, aheadRight.data() + start, aheadLeft.data() + start,
+                                       aheadRight.data() + start, delays.data(), count);
     }
 
     for (int i = 0; i < kRunLength; ++i)
@@ -72,6 +85,9 @@ TEST_P (DopplerRun, SoundsAsOneSampleAtATime)
         ASSERT_TRUE (sameBits (runLeft[(size_t) i], left[(size_t) i]))
             << "left at " << i << ": " << runLeft[(size_t) i] << " / " << left[(size_t) i];
         ASSERT_TRUE (sameBits (runRight[(size_t) i], right[(size_t) i])) << "right at " << i;
+        ASSERT_TRUE (sameBits (aheadLeft[(size_t) i], left[(size_t) i]))
+            << "left glided ahead at " << i << ": " << aheadLeft[(size_t) i] << " / " << left[(size_t) i];
+        ASSERT_TRUE (sameBits (aheadRight[(size_t) i], right[(size_t) i])) << "right glided ahead at " << i;
     }
 }
 

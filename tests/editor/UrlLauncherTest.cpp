@@ -137,9 +137,10 @@ public:
         return lines;
     }
 
-    juce::File folder {
-        juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("selmo-launcher", {})
-    };
+    // A unique name: CTest runs these tests in parallel processes, and two of
+    // them picking the same free name would run each other's stand-in.
+    juce::File folder { juce::File::getSpecialLocation (juce::File::tempDirectory)
+                            .getChildFile ("selmo-launcher-" + juce::Uuid().toString()) };
     juce::File record { folder.getChildFile ("record.txt") };
 
 private:
@@ -180,8 +181,8 @@ TEST (UrlLauncher, SystemLauncherIsNeverAChildOfTheHost)
 TEST (UrlLauncher, MissingSystemLauncherIsReported)
 {
     const auto oldPath = juce::SystemStats::getEnvironmentVariable ("PATH", {});
-    const auto empty =
-        juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("selmo-empty", {});
+    const auto empty = juce::File::getSpecialLocation (juce::File::tempDirectory)
+                           .getChildFile ("selmo-empty-" + juce::Uuid().toString());
     empty.createDirectory();
     setenv ("PATH", empty.getFullPathName().toRawUTF8(), 1);
     EXPECT_FALSE (UrlLauncher::launchWithSystem ("https://example.org/"));

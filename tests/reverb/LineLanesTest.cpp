@@ -84,6 +84,9 @@ void expectLanesMatchLineByLine (const SpaceReverb::Config& config, const std::v
                 EXPECT_EQ (a.diffuser.stages[k].writeIndex, b.diffuser.stages[k].writeIndex);
                 EXPECT_EQ (a.diffuser.stages[k].modPhase, b.diffuser.stages[k].modPhase);
                 EXPECT_EQ (a.diffuser.stages[k].gainA, b.diffuser.stages[k].gainA);
+                EXPECT_EQ (a.diffuser.stages[k].gainB, b.diffuser.stages[k].gainB);
+                EXPECT_EQ (a.diffuser.stages[k].delayA, b.diffuser.stages[k].delayA);
+                EXPECT_EQ (a.diffuser.stages[k].delayB, b.diffuser.stages[k].delayB);
                 EXPECT_EQ (a.diffuser.stages[k].samplesSinceUpdate, b.diffuser.stages[k].samplesSinceUpdate);
             }
             EXPECT_EQ (a.lowShelf.y1, b.lowShelf.y1);
@@ -137,6 +140,21 @@ TEST (LineLanes, ShortDistancesMatchLineByLine)
         channel.lines[7].delay.SetModAmount (0.0);
     };
     expectLanesMatchLineByLine (SpaceReverb::kConfigs[14], { 512, 5, 64, 13 }, shortDelay);
+}
+
+// Lines whose modulation updates fall due at different samples (a stage three samples and a
+// delay five samples along, fed silence): every update updates only the lanes that are due
+// and leaves the others' taps and gains as they were.
+TEST (LineLanes, UpdatesOutOfStepMatchLineByLine)
+{
+    const ChannelSetup outOfStep = [] (Verb::ReverbChannel& channel)
+    {
+        double silence[8] {};
+        channel.lines[5].diffuser.stages[1].RunInPlace (silence, 3);
+        for (int i = 0; i < 5; ++i)
+            channel.lines[9].delay.ProcessSample (0.0);
+    };
+    expectLanesMatchLineByLine (SpaceReverb::kConfigs[14], { 512, 5, 64, 13 }, outOfStep);
 }
 
 // Delays longer than a run but shorter than a span of runs: the span ends at the first run
@@ -216,6 +234,12 @@ TEST (LineLanes, RefusesLinesOfAnotherShape)
     lines[5].diffuser.stages[2].modulationEnabled = false;
     EXPECT_FALSE (Verb::LineLanes::Suits (lines.data(), count));
     lines[5].diffuser.stages[2].modulationEnabled = true;
+    // A stage ring too long for the lanes' 32-bit positions (only its size is looked at).
+    auto& stage = lines[4].diffuser.stages[1];
+    const int size = stage.bufferSize;
+    stage.bufferSize = Verb::LineLanes::kMaxStageRing + 1;
+    EXPECT_FALSE (Verb::LineLanes::Suits (lines.data(), count));
+    stage.bufferSize = size;
     lines[1].diffuser.SetStageCount (4);
     EXPECT_FALSE (Verb::LineLanes::Suits (lines.data(), count));
 }

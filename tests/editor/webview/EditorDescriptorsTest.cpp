@@ -25,10 +25,8 @@ int openDescriptorCount()
 /** Opens an editor as a host does, waits until its page runs, and closes it again. */
 void openAndCloseEditor (SelmoProcessor& processor)
 {
-    std::unique_ptr<juce::AudioProcessorEditor> editor (processor.createEditor());
+    auto editor = showEditorOf (processor);
     ASSERT_NE (editor, nullptr);
-    editor->addToDesktop (juce::ComponentPeer::windowHasTitleBar);
-    editor->setVisible (true);
 
     auto* webView = webViewIn (*editor);
     ASSERT_NE (webView, nullptr);

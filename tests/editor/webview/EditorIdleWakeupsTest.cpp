@@ -58,10 +58,8 @@ TEST (EditorIdle, AnOpenEditorWithAStillPageWakesTheHostOnlyForItsDisplayTicks)
     constexpr double kWakeupsPerTickAllowed = 5.5;
 
     SelmoPlugin processor;
-    std::unique_ptr<juce::AudioProcessorEditor> editor (processor.createEditor());
+    auto editor = showEditorOf (processor);
     ASSERT_NE (editor, nullptr);
-    editor->addToDesktop (juce::ComponentPeer::windowHasTitleBar);
-    editor->setVisible (true);
 
     auto* webView = webViewIn (*editor);
     ASSERT_NE (webView, nullptr);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_gui_extra/juce_gui_extra.h>
 
 #include <memory>
@@ -50,6 +51,18 @@ inline Evaluation evaluateIn (juce::WebBrowserComponent& webView, const juce::St
                                 });
     waitFor ([&] { return outcome->done; });
     return *outcome;
+}
+
+/** Opens the processor's editor in a window of its own, as a host does; nullptr when it has none. */
+inline std::unique_ptr<juce::AudioProcessorEditor> showEditorOf (juce::AudioProcessor& processor)
+{
+    std::unique_ptr<juce::AudioProcessorEditor> editor (processor.createEditor());
+    if (editor != nullptr)
+    {
+        editor->addToDesktop (juce::ComponentPeer::windowHasTitleBar);
+        editor->setVisible (true);
+    }
+    return editor;
 }
 
 /** The editor's web view, or nullptr when it has none. */
