@@ -9,7 +9,7 @@ import { drawBall, drawGrazeFlick, drawGuide, drawKeeper, drawKickFlash, drawSav
          drawTrail, drawWatermark, keeperPose, keeperXFor, pathPoint, SCENES, scene, stillLayer,
          trailBalls } from "./heroScene.mjs";
 import { readChoiceOf, readScaled, relayStates, setNormalised, slider } from "./params.mjs";
-import { Sprite } from "./heroSprites.mjs";
+import { SpriteStack, unionOf } from "./heroSprites.mjs";
 import { drawingEnabled, finishDraw } from "./pencil.mjs";
 import { guarded } from "./report.mjs";
 import { store } from "./store.mjs";
@@ -78,16 +78,35 @@ const hero = {
   sprites: null,
 };
 
-/** The big canvas: the still layer, the path and a stroke being drawn. */
+/**
+ * The striker's box, which also holds the kick flash: one fixed box of whole
+ * pixels, drawn on the striker's canvas with the piece of the path and of a
+ * stroke being drawn that crosses it, since those lie over him.
+ */
+function strikerArea(geo) {
+  return unionOf([strikerBox(geo), kickFlashBox(geo)], geo.W, geo.H);
+}
+
+/** The path and a stroke being drawn, over the striker and the kick flash and under the ball. */
+function drawPaths(ctx, geo, shot, stroke) {
+  drawGuide(ctx, geo, shot);
+  if (stroke !== null && stroke.length >= 2)
+    drawStroke(ctx, stroke);
+}
+
+/** The big canvas: the still layer, and the path and a stroke being drawn outside the striker's box. */
 function drawStill(ctx, geo, shot, layer, stroke) {
   ctx.save();
   ctx.setTransform(1, 0, 0, 1, 0, 0);
   ctx.globalAlpha = 1;
   ctx.shadowBlur = 0;
   ctx.drawImage(layer, 0, 0);
-  drawGuide(ctx, geo, shot);
-  if (stroke !== null && stroke.length >= 2)
-    drawStroke(ctx, stroke);
+  const [x, y, w, h] = strikerArea(geo);
+  ctx.beginPath();
+  ctx.rect(0, 0, geo.W, geo.H);
+  ctx.rect(x, y, w, h);
+  ctx.clip("evenodd");
+  drawPaths(ctx, geo, shot, stroke);
   ctx.restore();
 }
 
@@ -240,8 +259,12 @@ function draw(now, steps = 1) {
   hero.drawnScene = stillScene;
 
   const { sprites } = hero;
-  sprites.striker.draw([strikerBox(geo)], (c) => drawStriker(c, geo, pal, kickPhase, store.get("player"), hero.frame));
-  sprites.flash.draw(flash ? [kickFlashBox(geo)] : [], (c) => drawKickFlash(c, geo, t, shot.power));
+  sprites.striker.draw([strikerArea(geo)], (c) => {
+    drawStriker(c, geo, pal, kickPhase, store.get("player"), hero.frame);
+    if (flash)
+      drawKickFlash(c, geo, t, shot.power);
+    drawPaths(c, geo, shot, stroke);
+  });
   sprites.trail.draw(ballBoxes(trail), (c) => drawTrail(c, trail));
   sprites.keeper.draw([keeperArea], (c) => drawKeeper(c, geo, pal, keeper));
   placeKeeperSelector(keeperX / geo.W);
@@ -366,9 +389,9 @@ export function setupCanvas() {
   hero.canvas = $("scope");
   hero.ctx = hero.canvas.getContext("2d");
   const c = hero.canvas;
-  hero.sprites = {};
-  for (const name of ["striker", "flash", "trail", "keeper", "ghosts", "ball", "label", "graze", "watermark"])
-    hero.sprites[name] = new Sprite(c);
+  // In the order the parts are laid over each other.
+  hero.sprites = new SpriteStack(c, ["striker", "trail", "keeper", "ghosts", "ball", "watermark", "label",
+                                     "graze"]).sprites;
   listen(c, "pointerdown", (e) => {
     if (e.button !== 0)
       return;

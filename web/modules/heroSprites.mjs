@@ -2,32 +2,71 @@
 // one damaged rectangle per canvas, so when the striker on the left and the
 // keeper and ball on the right were drawn on the big canvas each frame, the
 // web view repainted everything between them. Each moving part now has a
-// canvas of its own, just large enough for it and moved by a transform; a
-// frame then damages a few small boxes, and the big canvas is drawn only when
-// its still parts change.
+// canvas of its own, just large enough for it; a frame then damages a few
+// small boxes, and the big canvas is drawn only when its still parts change.
 //
-// A sprite's canvas has one pixel for each pixel of the big canvas and is
-// scaled to the page as the big canvas is, so edges look the same; its boxes
-// are snapped to whole pixels of the big canvas for the same reason.
+// The big canvas is stretched onto the page, so each of its pixels covers a
+// fraction of a page pixel and the view resamples it. A small canvas must be
+// resampled on the very same grid, or its edges come out shifted and blurred
+// differently from the big canvas around it: it has one pixel for each pixel
+// of the big canvas, starts on a whole pixel of the big canvas, and is laid
+// out at its own size in page pixels (a size that layout never rounds) and
+// then scaled and moved by one matrix with the big canvas's exact scale.
 
 /** Canvases grow in steps of this many pixels so that a box that breathes a little keeps its canvas. */
 const GROWTH_STEP = 32;
 
-export class Sprite {
-  /** A sprite canvas laid over `base`, above the sprites made before it. */
-  constructor(base) {
+/**
+ * The small canvases over one big canvas, bottom to top in the order of
+ * `names`, and the big canvas's scale on the page that they all follow.
+ */
+export class SpriteStack {
+  constructor(base, names) {
     this.base = base;
+    /** Page pixels per pixel of the big canvas, across and down. */
+    this.scale = [1, 1];
+    this.measure();
+    this.sprites = {};
+    for (const name of names)
+      this.sprites[name] = new Sprite(this);
+    // The page can change the hero's size with no frame to draw (a resized
+    // window, the drawer); the sprites then move and scale with it at once.
+    if (typeof ResizeObserver === "function")
+      new ResizeObserver(() => this.rescale()).observe(base);
+  }
+
+  measure() {
+    const r = this.base.getBoundingClientRect();
+    if (r.width > 0 && r.height > 0 && this.base.width > 0 && this.base.height > 0)
+      this.scale = [r.width / this.base.width, r.height / this.base.height];
+  }
+
+  rescale() {
+    const [sx, sy] = this.scale;
+    this.measure();
+    if (sx !== this.scale[0] || sy !== this.scale[1])
+      for (const sprite of Object.values(this.sprites))
+        sprite.replace();
+  }
+}
+
+export class Sprite {
+  /** A sprite canvas laid over the stack's big canvas, above the sprites made before it. */
+  constructor(stack) {
+    this.stack = stack;
+    this.base = stack.base;
     this.canvas = document.createElement("canvas");
     this.canvas.className = "heroSprite";
     this.canvas.width = 0;
     this.canvas.height = 0;
     this.canvas.hidden = true;
-    base.parentNode.insertBefore(this.canvas, this.lastSibling());
+    this.base.parentNode.insertBefore(this.canvas, this.lastSibling());
     this.ctx = this.canvas.getContext("2d");
     /** Where the sprite's area lies on the big canvas, in its pixels; read by the page's tests. */
     this.canvas.heroBox = null;
     this.drawnSize = [0, 0];
     this.placed = "";
+    this.at = null;
   }
 
   /** Sprites keep the order they were made in: each goes after the base and the ones before it. */
@@ -74,10 +113,10 @@ export class Sprite {
     }
   }
 
-  /** Makes the canvas at least w × h, in steps, and sizes it on the page as the big canvas is scaled. */
+  /** Makes the canvas at least w × h, in steps; it is laid out at that many page pixels, scaled by place. */
   fit(w, h) {
-    const c = this.canvas, W = this.base.width, H = this.base.height;
-    if (c.width >= w && c.height >= h && this.scaledFor === W + "x" + H)
+    const c = this.canvas;
+    if (c.width >= w && c.height >= h)
       return;
     const cw = Math.max(c.width, Math.ceil(w / GROWTH_STEP) * GROWTH_STEP);
     const ch = Math.max(c.height, Math.ceil(h / GROWTH_STEP) * GROWTH_STEP);
@@ -86,28 +125,31 @@ export class Sprite {
     if (ch !== c.height)
       c.height = ch;
     this.drawnSize = [0, 0];
-    this.scaledFor = W + "x" + H;
-    // In shares of the hero, so that the page can resize it without a frame.
-    c.style.width = (100 * cw / W) + "%";
-    c.style.height = (100 * ch / H) + "%";
-    this.placed = "";
+    c.style.width = cw + "px";
+    c.style.height = ch + "px";
   }
 
   /**
-   * Moves the canvas so that its top-left pixel covers pixel (x, y) of the
-   * big canvas: a translation in shares of its own size, which follows the
-   * hero's size on the page as the width and height do.
+   * Scales the canvas as the big canvas is scaled and moves it so that its
+   * top-left pixel covers pixel (x, y) of the big canvas.
    */
   place(x, y) {
-    const transform = `translate(${100 * x / this.canvas.width}%, ${100 * y / this.canvas.height}%)`;
+    const [sx, sy] = this.stack.scale;
+    const transform = `matrix(${sx}, 0, 0, ${sy}, ${x * sx}, ${y * sy})`;
     if (transform !== this.placed) {
       this.placed = transform;
       this.canvas.style.transform = transform;
     }
+    this.at = [x, y];
     this.canvas.heroBox = [x, y];
   }
-}
 
+  /** Places the canvas again after the big canvas's scale changed. */
+  replace() {
+    if (this.at !== null)
+      this.place(this.at[0], this.at[1]);
+  }
+}
 /** The smallest box of whole pixels inside the W × H canvas that holds all the boxes, or null if none shows. */
 export function unionOf(boxes, W, H) {
   let x0 = Infinity, y0 = Infinity, x1 = -Infinity, y1 = -Infinity;
