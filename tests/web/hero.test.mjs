@@ -290,6 +290,102 @@ describe("the big canvas during a flight", () => {
   });
 });
 
+describe("the small canvases as shown", () => {
+  /**
+   * The largest difference, in levels of 255, between the hero as the page
+   * shows it and the hero with its layers first combined into one canvas that
+   * is laid out as the big one is, which is how a single canvas would look.
+   */
+  async function shownAgainstCombined(page) {
+    const shown = await page.locator("#scopeWrap").screenshot();
+    await page.evaluate(() => {
+      const scope = document.getElementById("scope");
+      const combined = document.createElement("canvas");
+      combined.width = scope.width;
+      combined.height = scope.height;
+      combined.style.cssText = "position: absolute; inset: 0; width: 100%; height: 100%; display: block";
+      const ctx = combined.getContext("2d");
+      ctx.drawImage(scope, 0, 0);
+      for (const sprite of document.querySelectorAll(".heroSprite")) {
+        if (!sprite.hidden && sprite.heroBox)
+          ctx.drawImage(sprite, sprite.heroBox[0], sprite.heroBox[1]);
+        sprite.style.visibility = "hidden";
+      }
+      scope.after(combined);
+    });
+    const single = await page.locator("#scopeWrap").screenshot();
+    return page.evaluate(async (urls) => {
+      const images = await Promise.all(urls.map((url) => new Promise((resolve) => {
+        const image = new Image();
+        image.onload = () => resolve(image);
+        image.src = url;
+      })));
+      const [a, b] = images.map((image) => {
+        const c = document.createElement("canvas");
+        c.width = image.width;
+        c.height = image.height;
+        const ctx = c.getContext("2d");
+        ctx.drawImage(image, 0, 0);
+        return ctx.getImageData(0, 0, c.width, c.height).data;
+      });
+      let largest = 0;
+      for (let i = 0; i < a.length; i++)
+        if ((i & 3) !== 3)
+          largest = Math.max(largest, Math.abs(a[i] - b[i]));
+      return largest;
+    }, [shown, single].map((png) => "data:image/png;base64," + png.toString("base64")));
+  }
+
+  // The view resamples each canvas on its own; a small canvas that is not
+  // resampled on the big one's grid shows its edges shifted, by up to half a
+  // page pixel, which is a hundred levels and more on the figures' outlines.
+  // Layers resampled on one grid differ only where a part's soft edge lies
+  // over an edge of the scene, by a few levels.
+  const CASES = [
+    { what: "at the window's size", flights: [0.05], viewport: null },
+    { what: "in a wider window, with the label and the trail", values: { save: 60 }, flights: [0.3, 0.72],
+      viewport: { width: 1000, height: 600 } },
+    { what: "after the window changed size with the scene at rest", flights: [0.45],
+      viewport: { width: 1123, height: 611 }, resizeAfter: true },
+  ];
+  for (const c of CASES)
+    test(c.what, async () => {
+      await withPage({ values: { mode: 1, ...c.values } }, async (page) => {
+        await answersDelivered(page);
+        if (c.viewport && !c.resizeAfter)
+          await page.setViewportSize(c.viewport);
+        for (const position of c.flights)
+          await fly(page, position, null);
+        if (c.resizeAfter) {
+          await page.setViewportSize(c.viewport);
+          await nextFrames(page);
+        }
+        const largest = await shownAgainstCombined(page);
+        assert.ok(largest <= 20, `differs by ${largest} levels`);
+      });
+    });
+
+  // A stroke being drawn lies over the striker, as the path does over the
+  // kick flash: where it crosses his body it shows its light core.
+  test("a stroke being drawn crosses over the striker", async () => {
+    await withPage({ values: { mode: 1 } }, async (page) => {
+      await answersDelivered(page);
+      await page.click("#modeDraw");
+      const sx = 0.11 * W, y = G - 57;
+      const from = await viewPoint(page, sx - 70, y), to = await viewPoint(page, sx + 70, y);
+      await page.mouse.move(from.x, from.y);
+      await page.mouse.down();
+      for (let i = 1; i <= 12; i++)
+        await page.mouse.move(from.x + (to.x - from.x) * i / 12, from.y);
+      await nextFrames(page);
+      const [onBody, beside] = await pixels(page, [[sx - 3.5, y], [sx - 40, y]]);
+      await page.mouse.up();
+      assert.ok(onBody[0] > 180 && onBody[1] > 200 && onBody[2] > 220, `stroke over the striker: ${onBody}`);
+      assert.ok(beside[0] > 180 && beside[1] > 200 && beside[2] > 220, `stroke beside the striker: ${beside}`);
+    });
+  });
+});
+
 describe("keeper drag", () => {
   const KEEPER_X = FX + (GX - FX) * 0.64;
 
