@@ -11,6 +11,15 @@ export function strikerBox(geo) {
   return [geo.sx - 80, geo.g - 175, 175, 195];
 }
 
+/** The striker in one pose: his joints, head feature and the kick's speed lines. */
+export function strikerPoseBox(pose) {
+  const { head, foot } = pose;
+  const points = [pose.hip, pose.neck, pose.knee, foot, pose.standing, ...pose.hands,
+                  { x: head.x - 26, y: head.y - 57 }, { x: head.x + 26, y: head.y + 16 },
+                  { x: foot.x - 10, y: foot.y - 6 }, { x: foot.x + 18, y: foot.y + 10 }];
+  return boundsOf(points, FIGURE_MARGIN);
+}
+
 /** The keeper's joints, glove, head feature and drag arrows. */
 export function keeperBox(geo, pose, kx) {
   const points = [pose.hip, pose.neck, pose.glove, pose.trail, ...pose.feet,

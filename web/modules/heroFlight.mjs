@@ -3,10 +3,10 @@
 // canvas's pointer handling (the keeper drag and the pencil stroke).
 import { listen, listenRelay } from "./bridge.mjs";
 import { $, clamp } from "./dom.mjs";
-import { ballBox, grazeFlickBox, keeperBox, kickFlashBox, saveLabelBox, strikerBox,
+import { ballBox, grazeFlickBox, keeperBox, kickFlashBox, saveLabelBox, strikerBox, strikerPoseBox,
          watermarkBox } from "./heroDamage.mjs";
 import { drawBall, drawGrazeFlick, drawGuide, drawKeeper, drawKickFlash, drawSaveLabel, drawStriker, drawStroke,
-         drawTrail, drawWatermark, keeperPose, keeperXFor, pathPoint, SCENES, scene, stillLayer,
+         drawTrail, drawWatermark, keeperPose, keeperXFor, pathPoint, SCENES, scene, stillLayer, strikerPose,
          trailBalls } from "./heroScene.mjs";
 import { readChoiceOf, readScaled, relayStates, setNormalised, slider } from "./params.mjs";
 import { SpriteStack, unionOf } from "./heroSprites.mjs";
@@ -74,6 +74,8 @@ const hero = {
   lastDraw: null,
   /** What the last frame drew: the still parts and path it showed, and the boxes its moving parts covered. */
   drawnScene: null,
+  /** The boxes of the striker's canvas that the last frame drew anew. */
+  strikerParts: [],
   /** The small canvases of the moving parts, bottom to top (heroSprites.mjs). */
   sprites: null,
 };
@@ -111,6 +113,11 @@ function drawStill(ctx, geo, shot, layer, stroke) {
 }
 
 const MAX_CONTACTS = 4;
+
+/** Whether two boxes [x, y, width, height] share any area. */
+function boxesMeet(a, b) {
+  return a[0] < b[0] + b[2] && b[0] < a[0] + a[2] && a[1] < b[1] + b[3] && b[1] < a[1] + a[3];
+}
 
 /** Everything one frame needs from the parameters and the native side. */
 function readShot() {
@@ -259,20 +266,36 @@ function draw(now, steps = 1) {
   hero.drawnScene = stillScene;
 
   const { sprites } = hero;
-  sprites.striker.draw([strikerArea(geo)], (c) => {
+  // The striker bobs within his box: only where he stood and stands, and the
+  // kick flash, are drawn anew while the path and the scene stay.
+  const strikerParts = [strikerPoseBox(strikerPose(geo, kickPhase, hero.frame))];
+  if (flash)
+    strikerParts.push(kickFlashBox(geo));
+  sprites.striker.drawPart([strikerArea(geo)], [...hero.strikerParts, ...strikerParts], !sameScene, (c) => {
     drawStriker(c, geo, pal, kickPhase, store.get("player"), hero.frame);
     if (flash)
       drawKickFlash(c, geo, t, shot.power);
     drawPaths(c, geo, shot, stroke);
   });
-  sprites.trail.draw(ballBoxes(trail), (c) => drawTrail(c, trail));
+  hero.strikerParts = strikerParts;
+  // The trail lies under the keeper and the echo ghosts, the ball over them;
+  // while the trail touches neither it goes on the ball's canvas, which saves
+  // a canvas changing every frame.
+  const trailBoxes = ballBoxes(trail), ghostBoxes = ballBoxes(ghosts);
+  const trailApart = !trailBoxes.some((b) => [keeperArea, ...ghostBoxes].some((o) => boxesMeet(b, o)));
+  sprites.trail.draw(trailApart ? [] : trailBoxes, (c) => drawTrail(c, trail));
   sprites.keeper.draw([keeperArea], (c) => drawKeeper(c, geo, pal, keeper));
   placeKeeperSelector(keeperX / geo.W);
-  sprites.ghosts.draw(ballBoxes(ghosts), (c) => {
+  sprites.ghosts.draw(ghostBoxes, (c) => {
     for (const g of ghosts)
       drawBall(c, g.x, g.y, g.r, g.alpha);
   });
-  sprites.ball.draw(ballBoxes([ball]), (c) => drawBall(c, ball.x, ball.y, ball.r, 1));
+  sprites.ball.draw(trailApart ? [...trailBoxes, ballBox(ball.x, ball.y, ball.r)] : [ballBox(ball.x, ball.y, ball.r)],
+                    (c) => {
+                      if (trailApart)
+                        drawTrail(c, trail);
+                      drawBall(c, ball.x, ball.y, ball.r, 1);
+                    });
   sprites.label.draw(saveLabel ? [saveLabelBox(ip)] : [], (c) => drawSaveLabel(c, ip, t, shot.keeperFrac, hero.frame));
   sprites.graze.draw(graze ? [grazeFlickBox(ip)] : [], (c) => drawGrazeFlick(c, ip, t, shot));
   hero.frame += steps;

@@ -67,6 +67,8 @@ export class Sprite {
     this.drawnSize = [0, 0];
     this.placed = "";
     this.at = null;
+    /** The box [x, y, width, height] of the big canvas that the last draw covered, or null. */
+    this.area = null;
   }
 
   /** Sprites keep the order they were made in: each goes after the base and the ones before it. */
@@ -89,6 +91,7 @@ export class Sprite {
       return;
     }
     const [x, y, w, h] = area;
+    this.area = area;
     this.fit(w, h);
     this.place(x, y);
     const ctx = this.ctx;
@@ -106,7 +109,41 @@ export class Sprite {
       this.canvas.hidden = false;
   }
 
+  /**
+   * As draw, with the canvas over the boxes `boxes`, but draws anew only
+   * within the boxes `dirty` and leaves the rest as the last draw left it:
+   * a part that moves within a larger still picture then damages only the
+   * box it moved in. Draws all when `whole`, or when the canvas moved.
+   */
+  drawPart(boxes, dirty, whole, paint) {
+    const area = unionOf(boxes, this.base.width, this.base.height);
+    const kept = this.area;
+    if (whole || area === null || this.canvas.hidden || kept === null || area.some((v, i) => v !== kept[i])) {
+      this.draw(boxes, paint);
+      return;
+    }
+    const part = unionOf(dirty, this.base.width, this.base.height);
+    if (part === null)
+      return;
+    const [x, y, w, h] = area;
+    const left = Math.max(part[0], x) - x, top = Math.max(part[1], y) - y;
+    const right = Math.min(part[0] + part[2], x + w) - x, bottom = Math.min(part[1] + part[3], y + h) - y;
+    if (right <= left || bottom <= top)
+      return;
+    const ctx = this.ctx;
+    ctx.setTransform(1, 0, 0, 1, 0, 0);
+    ctx.clearRect(left, top, right - left, bottom - top);
+    ctx.save();
+    ctx.beginPath();
+    ctx.rect(left, top, right - left, bottom - top);
+    ctx.clip();
+    ctx.translate(-x, -y);
+    paint(ctx);
+    ctx.restore();
+  }
+
   hide() {
+    this.area = null;
     if (!this.canvas.hidden) {
       this.canvas.hidden = true;
       this.canvas.heroBox = null;
