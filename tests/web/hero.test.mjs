@@ -208,9 +208,11 @@ describe("at rest", () => {
 describe("frames that redraw only what moved", () => {
   // What a flight drew must be gone once the scene is back at rest: the pixels
   // where the ball flew and where "SAVE!" stood are as they were before it.
-  const SAVE_AT = ballAt(0.64, 0.5, 0.45), BALL_AT = ballAt(0.5, 0.5, 0.45);
+  const SAVE_AT = ballAt(0.64, 0.5, 0.45), BALL_AT = ballAt(0.5, 0.5, 0.45), FLASH_AT = { x: FX + 8, y: G - 14 };
   const CASES = [
     { what: "the ball", values: {}, flights: [0.5], points: [[BALL_AT.x, BALL_AT.y + 12]] },
+    { what: "the kick flash", values: {}, flights: [0.02],
+      points: [[FLASH_AT.x + 12, FLASH_AT.y - 12], [FLASH_AT.x - 2, FLASH_AT.y - 16], [FLASH_AT.x + 16, FLASH_AT.y + 8]] },
     { what: "the \"SAVE!\" label", values: { save: 60 }, flights: [0.3, 0.85],
       points: [-40, -20, 0, 20, 40].map((dx) => [SAVE_AT.x + dx, SAVE_AT.y - 64]) },
   ];
@@ -364,6 +366,44 @@ describe("the small canvases as shown", () => {
         assert.ok(largest <= 20, `differs by ${largest} levels`);
       });
     });
+
+  // The trail lies under the keeper and the ball over him. A low shot that
+  // has passed an unsaved keeper leaves its trail across his legs, away from
+  // the ball: there the trail shows under his limbs and nothing faint lies
+  // over them.
+  test("the trail passes under the keeper and only the ball over him", async () => {
+    await withPage({ values: { mode: 1, power: 5, spin: 0, keeperPos: 50 } }, async (page) => {
+      await answersDelivered(page);
+      await fly(page, 0.6, null);
+      const ball = ballAt(0.6, 0, 0.05);
+      const found = await page.evaluate((ball) => {
+        const sprites = [...document.querySelectorAll(".heroSprite")].filter((s) => !s.hidden && s.heroBox);
+        const at = sprites.findIndex((s) => s.dataset.part === "keeper");
+        const alphaOf = (s) => {
+          const data = s.getContext("2d").getImageData(0, 0, s.width, s.height).data;
+          return (x, y) => {
+            const u = x - s.heroBox[0], v = y - s.heroBox[1];
+            return u < 0 || v < 0 || u >= s.width || v >= s.height ? 0 : data[4 * (v * s.width + u) + 3];
+          };
+        };
+        const keeper = sprites[at], keeperAlpha = alphaOf(keeper);
+        const below = sprites.slice(0, at).map(alphaOf), above = sprites.slice(at + 1).map(alphaOf);
+        let under = 0, over = 0;
+        for (let y = keeper.heroBox[1]; y < keeper.heroBox[1] + keeper.height; y++)
+          for (let x = keeper.heroBox[0]; x < keeper.heroBox[0] + keeper.width; x++) {
+            if (keeperAlpha(x, y) < 255)
+              continue;
+            if (below.some((a) => a(x, y) > 0))
+              under++;
+            if (Math.hypot(x - ball.x, y - ball.y) > ball.r + 3 && above.some((a) => a(x, y) > 0))
+              over++;
+          }
+        return { under, over };
+      }, ball);
+      assert.ok(found.under > 0, `the trail crosses the keeper: ${JSON.stringify(found)}`);
+      assert.equal(found.over, 0);
+    });
+  });
 
   // A stroke being drawn lies over the striker, as the path does over the
   // kick flash: where it crosses his body it shows its light core.

@@ -28,7 +28,7 @@ export class SpriteStack {
     this.measure();
     this.sprites = {};
     for (const name of names)
-      this.sprites[name] = new Sprite(this);
+      this.sprites[name] = new Sprite(this, name);
     // The page can change the hero's size with no frame to draw (a resized
     // window, the drawer); the sprites then move and scale with it at once.
     if (typeof ResizeObserver === "function")
@@ -51,12 +51,13 @@ export class SpriteStack {
 }
 
 export class Sprite {
-  /** A sprite canvas laid over the stack's big canvas, above the sprites made before it. */
-  constructor(stack) {
+  /** A sprite canvas for the part `name`, laid over the stack's big canvas above the sprites made before it. */
+  constructor(stack, name) {
     this.stack = stack;
     this.base = stack.base;
     this.canvas = document.createElement("canvas");
     this.canvas.className = "heroSprite";
+    this.canvas.dataset.part = name;
     this.canvas.width = 0;
     this.canvas.height = 0;
     this.canvas.hidden = true;
@@ -187,6 +188,7 @@ export class Sprite {
       this.place(this.at[0], this.at[1]);
   }
 }
+
 /** The smallest box of whole pixels inside the W × H canvas that holds all the boxes, or null if none shows. */
 export function unionOf(boxes, W, H) {
   let x0 = Infinity, y0 = Infinity, x1 = -Infinity, y1 = -Infinity;
