@@ -62,6 +62,24 @@ async function viewPoint(page, x, y) {
   return { x: b.x + x * b.width / W, y: b.y + y * b.height / H };
 }
 
+/** Counts the page's animation frame requests from now on. */
+const countFrameRequests = (page) => page.evaluate(() => {
+  window.__frameRequests = 0;
+  const request = window.requestAnimationFrame.bind(window);
+  window.requestAnimationFrame = (callback) => {
+    window.__frameRequests++;
+    return request(callback);
+  };
+});
+
+/** Resolves once the page has asked for no frame over several checks in a row. */
+const settled = (page) => page.waitForFunction(() => {
+  const quiet = window.__frameRequests === window.__lastFrameRequests;
+  window.__lastFrameRequests = window.__frameRequests;
+  window.__quietChecks = quiet ? (window.__quietChecks || 0) + 1 : 0;
+  return window.__quietChecks >= 5;
+}, null, { polling: 100, timeout: 60000 });
+
 describe("flight", () => {
   // Top-left corner shows the sky, bottom-left the ground; the ball sits where the flight puts it.
   const SCENES = [
@@ -157,24 +175,6 @@ describe("motion", () => {
 });
 
 describe("at rest", () => {
-  /** Counts the page's animation frame requests from now on. */
-  const countFrameRequests = (page) => page.evaluate(() => {
-    window.__frameRequests = 0;
-    const request = window.requestAnimationFrame.bind(window);
-    window.requestAnimationFrame = (callback) => {
-      window.__frameRequests++;
-      return request(callback);
-    };
-  });
-
-  /** Resolves once the page has asked for no frame over several checks in a row. */
-  const settled = (page) => page.waitForFunction(() => {
-    const quiet = window.__frameRequests === window.__lastFrameRequests;
-    window.__lastFrameRequests = window.__frameRequests;
-    window.__quietChecks = quiet ? (window.__quietChecks || 0) + 1 : 0;
-    return window.__quietChecks >= 5;
-  }, null, { polling: 100, timeout: 60000 });
-
   // In Kick mode without a flight nothing moves, so no frame is asked for;
   // whatever changes the picture must still wake the drawing.
   const WAKES = [
@@ -354,6 +354,7 @@ describe("the small canvases as shown", () => {
     test(c.what, async () => {
       await withPage({ values: { mode: 1, ...c.values } }, async (page) => {
         await answersDelivered(page);
+        await countFrameRequests(page);
         if (c.viewport && !c.resizeAfter)
           await page.setViewportSize(c.viewport);
         for (const position of c.flights)
@@ -362,6 +363,8 @@ describe("the small canvases as shown", () => {
           await page.setViewportSize(c.viewport);
           await nextFrames(page);
         }
+        // Both pictures must show the same frame: wait until nothing moves.
+        await settled(page);
         const largest = await shownAgainstCombined(page);
         assert.ok(largest <= 20, `differs by ${largest} levels`);
       });
