@@ -19,10 +19,21 @@ function ballAt(u, spin, power) {
   return { x: FX + (GX - FX) * x, y: G - power * y * (G - DRAW_TOP), r: 8 + u * (6 + 12 * power) };
 }
 
-/** Canvas pixels (r, g, b) at canvas coordinates. */
+/**
+ * The hero's pixels (r, g, b) at canvas coordinates, as shown: the big canvas
+ * with the moving parts' small canvases laid over it in page order.
+ */
 function pixels(page, points) {
   return page.evaluate((pts) => {
-    const ctx = document.getElementById("scope").getContext("2d");
+    const scope = document.getElementById("scope");
+    const shown = document.createElement("canvas");
+    shown.width = scope.width;
+    shown.height = scope.height;
+    const ctx = shown.getContext("2d");
+    ctx.drawImage(scope, 0, 0);
+    for (const sprite of scope.parentNode.querySelectorAll(".heroSprite"))
+      if (!sprite.hidden && sprite.heroBox)
+        ctx.drawImage(sprite, sprite.heroBox[0], sprite.heroBox[1]);
     return pts.map(([x, y]) => Array.from(ctx.getImageData(Math.round(x), Math.round(y), 1, 1).data.slice(0, 3)));
   }, points);
 }
@@ -50,6 +61,24 @@ async function viewPoint(page, x, y) {
   const b = await page.locator("#scope").boundingBox();
   return { x: b.x + x * b.width / W, y: b.y + y * b.height / H };
 }
+
+/** Counts the page's animation frame requests from now on. */
+const countFrameRequests = (page) => page.evaluate(() => {
+  window.__frameRequests = 0;
+  const request = window.requestAnimationFrame.bind(window);
+  window.requestAnimationFrame = (callback) => {
+    window.__frameRequests++;
+    return request(callback);
+  };
+});
+
+/** Resolves once the page has asked for no frame over several checks in a row. */
+const settled = (page) => page.waitForFunction(() => {
+  const quiet = window.__frameRequests === window.__lastFrameRequests;
+  window.__lastFrameRequests = window.__frameRequests;
+  window.__quietChecks = quiet ? (window.__quietChecks || 0) + 1 : 0;
+  return window.__quietChecks >= 5;
+}, null, { polling: 100, timeout: 60000 });
 
 describe("flight", () => {
   // Top-left corner shows the sky, bottom-left the ground; the ball sits where the flight puts it.
@@ -146,24 +175,6 @@ describe("motion", () => {
 });
 
 describe("at rest", () => {
-  /** Counts the page's animation frame requests from now on. */
-  const countFrameRequests = (page) => page.evaluate(() => {
-    window.__frameRequests = 0;
-    const request = window.requestAnimationFrame.bind(window);
-    window.requestAnimationFrame = (callback) => {
-      window.__frameRequests++;
-      return request(callback);
-    };
-  });
-
-  /** Resolves once the page has asked for no frame over several checks in a row. */
-  const settled = (page) => page.waitForFunction(() => {
-    const quiet = window.__frameRequests === window.__lastFrameRequests;
-    window.__lastFrameRequests = window.__frameRequests;
-    window.__quietChecks = quiet ? (window.__quietChecks || 0) + 1 : 0;
-    return window.__quietChecks >= 5;
-  }, null, { polling: 100, timeout: 60000 });
-
   // In Kick mode without a flight nothing moves, so no frame is asked for;
   // whatever changes the picture must still wake the drawing.
   const WAKES = [
@@ -197,9 +208,11 @@ describe("at rest", () => {
 describe("frames that redraw only what moved", () => {
   // What a flight drew must be gone once the scene is back at rest: the pixels
   // where the ball flew and where "SAVE!" stood are as they were before it.
-  const SAVE_AT = ballAt(0.64, 0.5, 0.45), BALL_AT = ballAt(0.5, 0.5, 0.45);
+  const SAVE_AT = ballAt(0.64, 0.5, 0.45), BALL_AT = ballAt(0.5, 0.5, 0.45), FLASH_AT = { x: FX + 8, y: G - 14 };
   const CASES = [
     { what: "the ball", values: {}, flights: [0.5], points: [[BALL_AT.x, BALL_AT.y + 12]] },
+    { what: "the kick flash", values: {}, flights: [0.02],
+      points: [[FLASH_AT.x + 12, FLASH_AT.y - 12], [FLASH_AT.x - 2, FLASH_AT.y - 16], [FLASH_AT.x + 16, FLASH_AT.y + 8]] },
     { what: "the \"SAVE!\" label", values: { save: 60 }, flights: [0.3, 0.85],
       points: [-40, -20, 0, 20, 40].map((dx) => [SAVE_AT.x + dx, SAVE_AT.y - 64]) },
   ];
@@ -217,6 +230,203 @@ describe("frames that redraw only what moved", () => {
         after.forEach((p, i) => assertColour(p, before[i], 2, `${c.what} gone at ${c.points[i]}`));
       });
     });
+});
+
+describe("the big canvas during a flight", () => {
+  /** Counts from now on the drawing calls made on the big canvas's context. */
+  const countBigCanvasDraws = (page) => page.evaluate(() => {
+    window.__bigCanvasDraws = 0;
+    const ctx = document.getElementById("scope").getContext("2d");
+    for (const name of ["drawImage", "fill", "stroke", "fillRect", "strokeRect", "clearRect", "fillText",
+                        "strokeText", "putImageData"]) {
+      const own = CanvasRenderingContext2D.prototype[name];
+      ctx[name] = function (...args) {
+        window.__bigCanvasDraws++;
+        return own.apply(this, args);
+      };
+    }
+  });
+  const bigCanvasDraws = (page) => page.evaluate(() => window.__bigCanvasDraws);
+
+  // The moving parts are drawn on small canvases of their own, so that each
+  // frame damages a few small boxes; the big one changes only with the scene.
+  const CASES = [
+    { what: "a flight leaves it alone", act: async (page) => {
+        for (const position of [0.1, 0.3, 0.5, 0.7, 0.9])
+          await fly(page, position, null);
+      }, redrawn: false },
+    { what: "a new scene draws it", act: (page) => hostSets(page, "combo", "background", 3), redrawn: true },
+  ];
+  for (const c of CASES)
+    test(c.what, async () => {
+      await withPage({ values: { mode: 1 } }, async (page) => {
+        await answersDelivered(page);
+        await countBigCanvasDraws(page);
+        await c.act(page);
+        await nextFrames(page);
+        assert.equal((await bigCanvasDraws(page)) > 0, c.redrawn, `${await bigCanvasDraws(page)} draws`);
+      });
+    });
+
+  // Each small canvas must cover on the page the very pixels of the big one
+  // that it stands for, at the same scale, or the figures would shift and blur.
+  test("the small canvases lie over the big one pixel for pixel", async () => {
+    await withPage({ values: { mode: 1, save: 60 } }, async (page) => {
+      await answersDelivered(page);
+      await fly(page, 0.8, null);
+      const misplaced = await page.evaluate(() => {
+        const scope = document.getElementById("scope");
+        const r = scope.getBoundingClientRect();
+        const sx = r.width / scope.width, sy = r.height / scope.height;
+        const sprites = [...document.querySelectorAll(".heroSprite")].filter((s) => !s.hidden);
+        return { shown: sprites.length, wrong: sprites.map((s) => {
+          const b = s.getBoundingClientRect();
+          const want = [r.left + s.heroBox[0] * sx, r.top + s.heroBox[1] * sy, s.width * sx, s.height * sy];
+          return [b.left, b.top, b.width, b.height].some((v, k) => Math.abs(v - want[k]) > 0.5)
+            ? `${s.heroBox}: ${[b.left, b.top, b.width, b.height]} not ${want}` : null;
+        }).filter((w) => w !== null) };
+      });
+      assert.ok(misplaced.shown >= 5, `${misplaced.shown} small canvases shown`);
+      assert.deepEqual(misplaced.wrong, []);
+    });
+  });
+});
+
+describe("the small canvases as shown", () => {
+  /**
+   * The largest difference, in levels of 255, between the hero as the page
+   * shows it and the hero with its layers first combined into one canvas that
+   * is laid out as the big one is, which is how a single canvas would look.
+   */
+  async function shownAgainstCombined(page) {
+    const shown = await page.locator("#scopeWrap").screenshot();
+    await page.evaluate(() => {
+      const scope = document.getElementById("scope");
+      const combined = document.createElement("canvas");
+      combined.width = scope.width;
+      combined.height = scope.height;
+      combined.style.cssText = "position: absolute; inset: 0; width: 100%; height: 100%; display: block";
+      const ctx = combined.getContext("2d");
+      ctx.drawImage(scope, 0, 0);
+      for (const sprite of document.querySelectorAll(".heroSprite")) {
+        if (!sprite.hidden && sprite.heroBox)
+          ctx.drawImage(sprite, sprite.heroBox[0], sprite.heroBox[1]);
+        sprite.style.visibility = "hidden";
+      }
+      scope.after(combined);
+    });
+    const single = await page.locator("#scopeWrap").screenshot();
+    return page.evaluate(async (urls) => {
+      const images = await Promise.all(urls.map((url) => new Promise((resolve) => {
+        const image = new Image();
+        image.onload = () => resolve(image);
+        image.src = url;
+      })));
+      const [a, b] = images.map((image) => {
+        const c = document.createElement("canvas");
+        c.width = image.width;
+        c.height = image.height;
+        const ctx = c.getContext("2d");
+        ctx.drawImage(image, 0, 0);
+        return ctx.getImageData(0, 0, c.width, c.height).data;
+      });
+      let largest = 0;
+      for (let i = 0; i < a.length; i++)
+        if ((i & 3) !== 3)
+          largest = Math.max(largest, Math.abs(a[i] - b[i]));
+      return largest;
+    }, [shown, single].map((png) => "data:image/png;base64," + png.toString("base64")));
+  }
+
+  // The view resamples each canvas on its own; a small canvas that is not
+  // resampled on the big one's grid shows its edges shifted, by up to half a
+  // page pixel, which is a hundred levels and more on the figures' outlines.
+  // Layers resampled on one grid differ only where a part's soft edge lies
+  // over an edge of the scene, by a few levels.
+  const CASES = [
+    { what: "at the window's size", flights: [0.05], viewport: null },
+    { what: "in a wider window, with the label and the trail", values: { save: 60 }, flights: [0.3, 0.72],
+      viewport: { width: 1000, height: 600 } },
+    { what: "after the window changed size with the scene at rest", flights: [0.45],
+      viewport: { width: 1123, height: 611 }, resizeAfter: true },
+  ];
+  for (const c of CASES)
+    test(c.what, async () => {
+      await withPage({ values: { mode: 1, ...c.values } }, async (page) => {
+        await answersDelivered(page);
+        await countFrameRequests(page);
+        if (c.viewport && !c.resizeAfter)
+          await page.setViewportSize(c.viewport);
+        for (const position of c.flights)
+          await fly(page, position, null);
+        if (c.resizeAfter) {
+          await page.setViewportSize(c.viewport);
+          await nextFrames(page);
+        }
+        // Both pictures must show the same frame: wait until nothing moves.
+        await settled(page);
+        const largest = await shownAgainstCombined(page);
+        assert.ok(largest <= 20, `differs by ${largest} levels`);
+      });
+    });
+
+  // The trail lies under the keeper and the ball over him. A low shot that
+  // has passed an unsaved keeper leaves its trail across his legs, away from
+  // the ball: there the trail shows under his limbs and nothing faint lies
+  // over them.
+  test("the trail passes under the keeper and only the ball over him", async () => {
+    await withPage({ values: { mode: 1, power: 5, spin: 0, keeperPos: 50 } }, async (page) => {
+      await answersDelivered(page);
+      await fly(page, 0.6, null);
+      const ball = ballAt(0.6, 0, 0.05);
+      const found = await page.evaluate((ball) => {
+        const sprites = [...document.querySelectorAll(".heroSprite")].filter((s) => !s.hidden && s.heroBox);
+        const at = sprites.findIndex((s) => s.dataset.part === "keeper");
+        const alphaOf = (s) => {
+          const data = s.getContext("2d").getImageData(0, 0, s.width, s.height).data;
+          return (x, y) => {
+            const u = x - s.heroBox[0], v = y - s.heroBox[1];
+            return u < 0 || v < 0 || u >= s.width || v >= s.height ? 0 : data[4 * (v * s.width + u) + 3];
+          };
+        };
+        const keeper = sprites[at], keeperAlpha = alphaOf(keeper);
+        const below = sprites.slice(0, at).map(alphaOf), above = sprites.slice(at + 1).map(alphaOf);
+        let under = 0, over = 0;
+        for (let y = keeper.heroBox[1]; y < keeper.heroBox[1] + keeper.height; y++)
+          for (let x = keeper.heroBox[0]; x < keeper.heroBox[0] + keeper.width; x++) {
+            if (keeperAlpha(x, y) < 255)
+              continue;
+            if (below.some((a) => a(x, y) > 0))
+              under++;
+            if (Math.hypot(x - ball.x, y - ball.y) > ball.r + 3 && above.some((a) => a(x, y) > 0))
+              over++;
+          }
+        return { under, over };
+      }, ball);
+      assert.ok(found.under > 0, `the trail crosses the keeper: ${JSON.stringify(found)}`);
+      assert.equal(found.over, 0);
+    });
+  });
+
+  // A stroke being drawn lies over the striker, as the path does over the
+  // kick flash: where it crosses his body it shows its light core.
+  test("a stroke being drawn crosses over the striker", async () => {
+    await withPage({ values: { mode: 1 } }, async (page) => {
+      await answersDelivered(page);
+      await page.click("#modeDraw");
+      const sx = 0.11 * W, y = G - 57;
+      const from = await viewPoint(page, sx - 70, y), to = await viewPoint(page, sx + 70, y);
+      await page.mouse.move(from.x, from.y);
+      await page.mouse.down();
+      for (let i = 1; i <= 12; i++)
+        await page.mouse.move(from.x + (to.x - from.x) * i / 12, from.y);
+      await nextFrames(page);
+      const [onBody, beside] = await pixels(page, [[sx - 3.5, y], [sx - 40, y]]);
+      await page.mouse.up();
+      assert.ok(onBody[0] > 180 && onBody[1] > 200 && onBody[2] > 220, `stroke over the striker: ${onBody}`);
+      assert.ok(beside[0] > 180 && beside[1] > 200 && beside[2] > 220, `stroke beside the striker: ${beside}`);
+    });
+  });
 });
 
 describe("keeper drag", () => {

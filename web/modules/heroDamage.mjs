@@ -1,10 +1,7 @@
-// The parts of the hero that a frame changes. While the scene's still parts
-// and the path stay as they are, a frame restores and redraws only the boxes
-// that the moving figures, the ball and the effects cover now or covered in
-// the last frame; the web view then repaints those boxes instead of the whole
-// hero, which in software rendering is most of a frame's cost. Boxes are
-// [x, y, width, height] in canvas pixels and err on the large side: what lies
-// outside them must be the same in both frames.
+// The boxes the hero's moving parts cover, which size and place the small
+// canvases they are drawn on (heroSprites.mjs). Boxes are [x, y, width,
+// height] in canvas pixels and err on the large side: what a part draws
+// outside its box is lost.
 
 /** Margin around a figure's joints: half the widest limb, its soft shadow, and the head's features. */
 const FIGURE_MARGIN = 14;
@@ -12,6 +9,15 @@ const FIGURE_MARGIN = 14;
 /** The striker in every pose and with every head feature: he never leaves his spot. */
 export function strikerBox(geo) {
   return [geo.sx - 80, geo.g - 175, 175, 195];
+}
+
+/** The striker in one pose: his joints, head feature and the kick's speed lines. */
+export function strikerPoseBox(pose) {
+  const { head, foot } = pose;
+  const points = [pose.hip, pose.neck, pose.knee, foot, pose.standing, ...pose.hands,
+                  { x: head.x - 26, y: head.y - 57 }, { x: head.x + 26, y: head.y + 16 },
+                  { x: foot.x - 10, y: foot.y - 6 }, { x: foot.x + 18, y: foot.y + 10 }];
+  return boundsOf(points, FIGURE_MARGIN);
 }
 
 /** The keeper's joints, glove, head feature and drag arrows. */
@@ -47,30 +53,7 @@ function boundsOf(points, margin) {
   return [x0, y0, Math.max(...xs) + margin - x0, Math.max(...ys) + margin - y0];
 }
 
-/** Whole pixels inside the canvas; boxes that fall outside it are dropped. */
-function pixelBoxes(boxes, W, H) {
-  const inside = [];
-  for (const [x, y, w, h] of boxes) {
-    const x0 = Math.max(0, Math.floor(x)), y0 = Math.max(0, Math.floor(y));
-    const x1 = Math.min(W, Math.ceil(x + w)), y1 = Math.min(H, Math.ceil(y + h));
-    if (x1 > x0 && y1 > y0)
-      inside.push([x0, y0, x1 - x0, y1 - y0]);
-  }
-  return inside;
-}
-
-/**
- * Limits the drawing that follows to the boxes and puts the still layer back
- * inside them; the caller restores the context when the frame is drawn. The
- * layer is copied box by box, so that the web view learns of those boxes
- * only.
- */
-export function clipToBoxes(ctx, boxes, layer) {
-  const inside = pixelBoxes(boxes, layer.width, layer.height);
-  ctx.beginPath();
-  for (const [x, y, w, h] of inside)
-    ctx.rect(x, y, w, h);
-  ctx.clip();
-  for (const [x, y, w, h] of inside)
-    ctx.drawImage(layer, x, y, w, h, x, y, w, h);
+/** The watermark's lettering, right-aligned at the bottom-right corner. */
+export function watermarkBox(geo) {
+  return [geo.W - 22 - 160, geo.H - 18 - 26, 164, 34];
 }

@@ -3,12 +3,13 @@
 // canvas's pointer handling (the keeper drag and the pencil stroke).
 import { listen, listenRelay } from "./bridge.mjs";
 import { $, clamp } from "./dom.mjs";
-import { ballBox, clipToBoxes, grazeFlickBox, keeperBox, kickFlashBox, saveLabelBox,
-         strikerBox } from "./heroDamage.mjs";
+import { ballBox, grazeFlickBox, keeperBox, kickFlashBox, saveLabelBox, strikerBox, strikerPoseBox,
+         watermarkBox } from "./heroDamage.mjs";
 import { drawBall, drawGrazeFlick, drawGuide, drawKeeper, drawKickFlash, drawSaveLabel, drawStriker, drawStroke,
-         drawTrail, drawWatermark, keeperPose, keeperXFor, pathPoint, SCENES, scene, stillLayer,
+         drawTrail, drawWatermark, keeperPose, keeperXFor, pathPoint, SCENES, scene, stillLayer, strikerPose,
          trailBalls } from "./heroScene.mjs";
 import { readChoiceOf, readScaled, relayStates, setNormalised, slider } from "./params.mjs";
+import { SpriteStack, unionOf } from "./heroSprites.mjs";
 import { drawingEnabled, finishDraw } from "./pencil.mjs";
 import { guarded } from "./report.mjs";
 import { store } from "./store.mjs";
@@ -73,10 +74,50 @@ const hero = {
   lastDraw: null,
   /** What the last frame drew: the still parts and path it showed, and the boxes its moving parts covered. */
   drawnScene: null,
-  drawnBoxes: [],
+  /** The boxes of the striker's canvas that the last frame drew anew. */
+  strikerParts: [],
+  /** The small canvases of the moving parts, bottom to top (heroSprites.mjs). */
+  sprites: null,
 };
 
+/**
+ * The striker's box, which also holds the kick flash: one fixed box of whole
+ * pixels, drawn on the striker's canvas with the piece of the path and of a
+ * stroke being drawn that crosses it, since those lie over him.
+ */
+function strikerArea(geo) {
+  return unionOf([strikerBox(geo), kickFlashBox(geo)], geo.W, geo.H);
+}
+
+/** The path and a stroke being drawn, over the striker and the kick flash and under the ball. */
+function drawPaths(ctx, geo, shot, stroke) {
+  drawGuide(ctx, geo, shot);
+  if (stroke !== null && stroke.length >= 2)
+    drawStroke(ctx, stroke);
+}
+
+/** The big canvas: the still layer, and the path and a stroke being drawn outside the striker's box. */
+function drawStill(ctx, geo, shot, layer, stroke) {
+  ctx.save();
+  ctx.setTransform(1, 0, 0, 1, 0, 0);
+  ctx.globalAlpha = 1;
+  ctx.shadowBlur = 0;
+  ctx.drawImage(layer, 0, 0);
+  const [x, y, w, h] = strikerArea(geo);
+  ctx.beginPath();
+  ctx.rect(0, 0, geo.W, geo.H);
+  ctx.rect(x, y, w, h);
+  ctx.clip("evenodd");
+  drawPaths(ctx, geo, shot, stroke);
+  ctx.restore();
+}
+
 const MAX_CONTACTS = 4;
+
+/** Whether two boxes [x, y, width, height] share any area. */
+function boxesMeet(a, b) {
+  return a[0] < b[0] + b[2] && b[0] < a[0] + a[2] && a[1] < b[1] + b[3] && b[1] < a[1] + a[3];
+}
 
 /** Everything one frame needs from the parameters and the native side. */
 function readShot() {
@@ -208,50 +249,55 @@ function draw(now, steps = 1) {
   const saveLabel = shot.saved && t > shot.keeperFrac + 0.03;
   const graze = shot.grazeFrac > 0 && t > shot.keeperFrac && t < shot.keeperFrac + 0.16;
 
-  const boxes = [strikerBox(geo), keeperBox(geo, keeperPose(geo, keeper), keeperX),
-                 ...[...trail, ...ghosts, ball].map((b) => ballBox(b.x, b.y, b.r))];
-  if (flash)
-    boxes.push(kickFlashBox(geo));
-  if (saveLabel)
-    boxes.push(saveLabelBox(ip));
-  if (graze)
-    boxes.push(grazeFlickBox(ip));
+  const keeperArea = keeperBox(geo, keeperPose(geo, keeper), keeperX);
+  const ballBoxes = (balls) => balls.map((b) => ballBox(b.x, b.y, b.r));
 
-  ctx.save();
-  ctx.setTransform(1, 0, 0, 1, 0, 0);
-  ctx.globalAlpha = 1;
-  ctx.shadowBlur = 0;
-  // The still parts, the path and a stroke being drawn are the same as in the
-  // last frame unless one of these changed; then the whole hero is drawn anew.
+  // The still parts, the path, a stroke being drawn and the watermark are the
+  // same as in the last frame unless one of these changed; only then is the
+  // big canvas drawn.
   const stillScene = [geo.W, geo.H, shot.sceneIndex, shot.colour, axisAlpha, shot.spin, shot.loft, shot.power,
                       shot.curve, store.get("pencilOn"), stroke === null ? 0 : stroke.length];
   const sameScene = hero.drawnScene !== null && stillScene.every((v, i) => Object.is(v, hero.drawnScene[i]));
-  if (sameScene)
-    clipToBoxes(ctx, [...hero.drawnBoxes, ...boxes], layer);
-  else
-    ctx.drawImage(layer, 0, 0);
+  if (!sameScene) {
+    drawStill(ctx, geo, shot, layer, stroke);
+    const watermark = !store.get("pencilOn");
+    hero.sprites.watermark.draw(watermark ? [watermarkBox(geo)] : [], (c) => drawWatermark(c, geo));
+  }
   hero.drawnScene = stillScene;
-  hero.drawnBoxes = boxes;
 
-  drawStriker(ctx, geo, pal, kickPhase, store.get("player"), hero.frame);
+  const { sprites } = hero;
+  // The striker bobs within his box: only where he stood and stands, and the
+  // kick flash, are drawn anew while the path and the scene stay.
+  const strikerParts = [strikerPoseBox(strikerPose(geo, kickPhase, hero.frame))];
   if (flash)
-    drawKickFlash(ctx, geo, t, shot.power);
-  drawGuide(ctx, geo, shot);
-  if (stroke !== null && stroke.length >= 2)
-    drawStroke(ctx, stroke);
-  drawTrail(ctx, trail);
-  drawKeeper(ctx, geo, pal, keeper);
+    strikerParts.push(kickFlashBox(geo));
+  sprites.striker.drawPart([strikerArea(geo)], [...hero.strikerParts, ...strikerParts], !sameScene, (c) => {
+    drawStriker(c, geo, pal, kickPhase, store.get("player"), hero.frame);
+    if (flash)
+      drawKickFlash(c, geo, t, shot.power);
+    drawPaths(c, geo, shot, stroke);
+  });
+  hero.strikerParts = strikerParts;
+  // The trail lies under the keeper and the echo ghosts, the ball over them;
+  // while the trail touches neither it goes on the ball's canvas, which saves
+  // a canvas changing every frame.
+  const trailBoxes = ballBoxes(trail), ghostBoxes = ballBoxes(ghosts);
+  const trailApart = !trailBoxes.some((b) => [keeperArea, ...ghostBoxes].some((o) => boxesMeet(b, o)));
+  sprites.trail.draw(trailApart ? [] : trailBoxes, (c) => drawTrail(c, trail));
+  sprites.keeper.draw([keeperArea], (c) => drawKeeper(c, geo, pal, keeper));
   placeKeeperSelector(keeperX / geo.W);
-  for (const g of ghosts)
-    drawBall(ctx, g.x, g.y, g.r, g.alpha);
-  drawBall(ctx, ball.x, ball.y, ball.r, 1);
-  if (!store.get("pencilOn"))
-    drawWatermark(ctx, geo);
-  if (saveLabel)
-    drawSaveLabel(ctx, ip, t, shot.keeperFrac, hero.frame);
-  if (graze)
-    drawGrazeFlick(ctx, ip, t, shot);
-  ctx.restore();
+  sprites.ghosts.draw(ghostBoxes, (c) => {
+    for (const g of ghosts)
+      drawBall(c, g.x, g.y, g.r, g.alpha);
+  });
+  sprites.ball.draw(trailApart ? [...trailBoxes, ballBox(ball.x, ball.y, ball.r)] : [ballBox(ball.x, ball.y, ball.r)],
+                    (c) => {
+                      if (trailApart)
+                        drawTrail(c, trail);
+                      drawBall(c, ball.x, ball.y, ball.r, 1);
+                    });
+  sprites.label.draw(saveLabel ? [saveLabelBox(ip)] : [], (c) => drawSaveLabel(c, ip, t, shot.keeperFrac, hero.frame));
+  sprites.graze.draw(graze ? [grazeFlickBox(ip)] : [], (c) => drawGrazeFlick(c, ip, t, shot));
   hero.frame += steps;
   return keepsMoving(shot);
 }
@@ -366,6 +412,9 @@ export function setupCanvas() {
   hero.canvas = $("scope");
   hero.ctx = hero.canvas.getContext("2d");
   const c = hero.canvas;
+  // In the order the parts are laid over each other.
+  hero.sprites = new SpriteStack(c, ["striker", "trail", "keeper", "ghosts", "ball", "watermark", "label",
+                                     "graze"]).sprites;
   listen(c, "pointerdown", (e) => {
     if (e.button !== 0)
       return;

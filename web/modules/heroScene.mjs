@@ -417,18 +417,23 @@ function kickLeg(sx, kt, bob) {
   return { knee: { x: sx + 8, y: -40 + bob }, foot: { x: sx + 16, y: 0 } };
 }
 
-export function drawStriker(ctx, geo, pal, kt, player, frame) {
+/** The striker's joints for kick phase kt at frame `frame`, in canvas pixels. */
+export function strikerPose(geo, kt, frame) {
   const { sx, g } = geo;
   const bob = 2 * Math.sin(0.14 * frame);
   const at = (x, y) => ({ x, y: g + y });
-  const hip = at(sx, -42 + bob), neck = at(sx - 7, -72 + bob);
   const leg = kickLeg(sx, kt, bob);
-  const knee = at(leg.knee.x, leg.knee.y), foot = at(leg.foot.x, leg.foot.y);
+  return { hip: at(sx, -42 + bob), neck: at(sx - 7, -72 + bob), knee: at(leg.knee.x, leg.knee.y),
+           foot: at(leg.foot.x, leg.foot.y), standing: at(sx - 18, 0),
+           hands: [at(kt < 0.2 ? sx - 34 : sx - 30, -94 + bob), at(sx + 18, -58 + bob)], head: at(sx - 9, -88 + bob) };
+}
+
+export function drawStriker(ctx, geo, pal, kt, player, frame) {
+  const { hip, neck, knee, foot, standing, hands, head } = strikerPose(geo, kt, frame);
   ctx.save();
   figureStyle(ctx, pal, 5);
-  limbs(ctx, [[neck, hip], [hip, at(sx - 18, 0)], [hip, knee], [knee, foot],
-               [neck, at(kt < 0.2 ? sx - 34 : sx - 30, -94 + bob)], [neck, at(sx + 18, -58 + bob)]]);
-  const head = at(sx - 9, -88 + bob), r = 15;
+  limbs(ctx, [[neck, hip], [hip, standing], [hip, knee], [knee, foot], [neck, hands[0]], [neck, hands[1]]]);
+  const r = 15;
   drawStrikerFeature(ctx, pal, head.x, head.y - r, r, player);
   drawFace(ctx, head.x, head.y, r, STRIKER_MOODS[player] || "grit");
   if (kt < 0.16) {
