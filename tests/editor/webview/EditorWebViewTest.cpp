@@ -561,8 +561,14 @@ TEST_F (EditorWebView, PageAnimatesTheFlightFromTheDisplayValues)
         parameter->setValueNotifyingHost (parameter->convertTo0to1 (value));
     }
     processor->uiPosition = 0.5f;
-    // The ball's centre at flight position 0.5 with the default spin, loft and power
-    const auto probe = "(() => { const c = document.getElementById('scope').getContext('2d');"
+    // The ball's centre at flight position 0.5 with the default spin, loft and power, in the
+    // hero as shown: its big canvas with the moving parts' small canvases laid over it.
+    const auto probe = "(() => { const scope = document.getElementById('scope');"
+                       " const shown = document.createElement('canvas');"
+                       " shown.width = scope.width; shown.height = scope.height;"
+                       " const c = shown.getContext('2d'); c.drawImage(scope, 0, 0);"
+                       " for (const s of scope.parentNode.querySelectorAll('.heroSprite'))"
+                       "   if (!s.hidden && s.heroBox) c.drawImage(s, s.heroBox[0], s.heroBox[1]);"
                        " const d = c.getImageData(681, 340, 1, 1).data; return d[0] + d[1] + d[2]; })()";
     EXPECT_TRUE (waitFor ([&] { return static_cast<int> (evaluate (probe)) < 180; })) << evaluate (probe).toString();
 }
