@@ -969,6 +969,19 @@ namespace HWY_NAMESPACE
         return next;
     }
 
+    /** NextPhase<true> for phases in [0, 1] moved on by steps in [0, 0.5] (StagesStayInside()):
+        the sum then lies below 1.5, so the remainder above 1 is the sum less 1 and the table
+        position needs no holding at either end. The same entries, so the same bits. */
+    template <class D>
+    HWY_INLINE hn::VFromD<D> NextPhaseInside (D d, hn::VFromD<D> now, hn::VFromD<D> rate, hn::VFromD<D>& sine)
+    {
+        const auto one = hn::Set (d, 1.0);
+        const auto next = hn::Add (hn::Mul (rate, hn::Set (d, 8.0)), now);
+        const auto wrapped = hn::IfThenElse (hn::Gt (next, one), hn::Sub (next, one), next);
+        sine = TableEntries (d, FastSin::data.data(), hn::Mul (wrapped, hn::Set (d, 32767.99999)));
+        return wrapped;
+    }
+
     /** Stores value at at, in the live lanes only unless every lane is live. */
     template <bool kAllLive, class D, class M, class V, typename T>
     HWY_INLINE void StoreLive (D d, M live, V value, T* at)
@@ -1026,12 +1039,47 @@ namespace HWY_NAMESPACE
         return hn::AllFalse (di, tooClose);
     }
 
+    /** True when, in every register of live lanes only (up to lane to), every stage keeps its
+        modulated delay inside its ring whatever the sine: phase in [0, 1], a step of at most
+        half a cycle, and the delay, swung by the whole depth either way, at least a run and
+        less than the ring (so the depth lies below the delay and is kept as it is). A product
+        of the depth and a sine (at most 1 in size) is at most the depth in size, and rounding
+        keeps order, so every delay the updates can work out lies between the two ends checked
+        here: none of the updates' holds changes a lane, and every ring holds a run. Phase,
+        depth and delay stay so from update to update, so it holds for the whole block. */
+    bool StagesStayInside (const LineLanes::State& s, int to)
+    {
+        const hn::ScalableTag<double> d;
+        const int step = static_cast<int> (hn::Lanes (d));
+        const auto zero = hn::Zero (d);
+        const auto one = hn::Set (d, 1.0);
+        auto inside = hn::FirstN (d, static_cast<size_t> (step));
+        for (size_t k = 0; k < static_cast<size_t> (s.stages); ++k)
+            for (int v = 0; v < to; v += step)
+            {
+                const auto at = static_cast<size_t> (v);
+                const auto phase = hn::Load (d, &s.phase[k][at]);
+                const auto stepOn = hn::Mul (hn::Load (d, &s.rate[k][at]), hn::Set (d, 8.0));
+                const auto nominal = hn::Load (d, &s.nominal[k][at]);
+                const auto swing = hn::Abs (hn::Load (d, &s.depth[k][at]));
+                const auto phasesInside = hn::And (hn::Ge (phase, zero), hn::Le (phase, one));
+                const auto stepsSmall = hn::And (hn::Ge (stepOn, zero), hn::Le (stepOn, hn::Set (d, 0.5)));
+                const auto delaysInside =
+                    hn::And (hn::Ge (hn::Sub (nominal, swing), hn::Set (d, kRun)),
+                             hn::Lt (hn::Add (nominal, swing), hn::Load (d, &s.ringLength[k][at])));
+                inside = hn::And (inside, hn::And (hn::And (phasesInside, stepsSmall), delaysInside));
+            }
+        return hn::AllTrue (d, inside);
+    }
+
     /** Every stage's update (all due) for the registers of lanes from lane from to lane to;
         with kKeep, what a whole run needs of each stage is kept and its write position moves
-        on by the run. kAllLive: every lane there is live. */
-    template <bool kAllLive, bool kKeep>
+        on by the run. kAllLive: every lane there is live. kInside: StagesStayInside() holds
+        for them, so the holds that change nothing are left out. */
+    template <bool kAllLive, bool kKeep, bool kInside = false>
     void UpdateStagesInStep (LineLanes::State& s, LineLanes::Span::Run& kept, int from, int to)
     {
+        static_assert (! kInside || (kAllLive && kKeep), "checked for registers of live lanes, whose runs are kept");
         const hn::ScalableTag<double> d;
         const hn::RebindToSigned<decltype (d)> di;
         const int step = static_cast<int> (hn::Lanes (d));
@@ -1050,8 +1098,9 @@ namespace HWY_NAMESPACE
             {
                 double* phase = &s.phase[k][static_cast<size_t> (v)];
                 hn::VFromD<decltype (d)> sine;
-                const auto next =
-                    NextPhase<true> (d, hn::Load (d, phase), hn::Load (d, &s.rate[k][static_cast<size_t> (v)]), sine);
+                const auto now = hn::Load (d, phase);
+                const auto rate = hn::Load (d, &s.rate[k][static_cast<size_t> (v)]);
+                const auto next = kInside ? NextPhaseInside (d, now, rate, sine) : NextPhase<true> (d, now, rate, sine);
                 StoreLive<kAllLive> (d, liveD, next, phase);
                 hn::Store (sine, d, &sines[k][static_cast<size_t> (v)]);
             }
@@ -1065,18 +1114,23 @@ namespace HWY_NAMESPACE
                 const auto sine = hn::Load (d, &sines[k][static_cast<size_t> (v)]);
                 const auto nominal = hn::Load (d, &s.nominal[k][static_cast<size_t> (v)]);
                 auto depth = hn::Load (d, &s.depth[k][static_cast<size_t> (v)]);
-                depth =
-                    hn::IfThenElse (hn::Ge (depth, nominal), hn::Sub (nominal, one), depth); // kept, as the stage does
-                const auto size = hn::Load (d, &s.ringLength[k][static_cast<size_t> (v)]);
+                if constexpr (! kInside)
+                    depth = hn::IfThenElse (hn::Ge (depth, nominal), hn::Sub (nominal, one),
+                                            depth); // kept, as the stage does
                 auto delay = hn::Add (hn::Mul (depth, sine), nominal);
-                delay = hn::IfThenElse (hn::Le (delay, hn::Zero (d)), one, delay);
-                delay = hn::IfThenElse (hn::Lt (delay, size), delay, hn::Sub (size, one));
+                if constexpr (! kInside)
+                {
+                    const auto size = hn::Load (d, &s.ringLength[k][static_cast<size_t> (v)]);
+                    delay = hn::IfThenElse (hn::Le (delay, hn::Zero (d)), one, delay);
+                    delay = hn::IfThenElse (hn::Lt (delay, size), delay, hn::Sub (size, one));
+                }
                 const auto whole = TruncatedInside (d32, delay); // held inside the ring above
                 const auto fraction = hn::Sub (delay, hn::PromoteTo (d, whole));
                 const auto gainA = hn::Sub (one, fraction);
                 const auto distanceB = hn::Add (whole, hn::Set (d32, 1));
 
-                StoreLive<kAllLive> (d, liveD, depth, &s.depth[k][static_cast<size_t> (v)]);
+                if constexpr (! kInside)
+                    StoreLive<kAllLive> (d, liveD, depth, &s.depth[k][static_cast<size_t> (v)]);
                 if constexpr (! kKeep) // kept: the run holds them (TakeKeptUpdates)
                 {
                     StoreLive<kAllLive> (d, liveD, gainA, &s.gainA[k][static_cast<size_t> (v)]);
@@ -1093,17 +1147,18 @@ namespace HWY_NAMESPACE
                     const auto tapB = Behind (d32, write, distanceB, sizeI);
                     const auto furthest = hn::Max (write, hn::Max (tapA, tapB));
                     // Tap A is the nearer one: distance B is always one more.
+                    const auto fits = hn::Not (hn::Gt (hn::Add (furthest, run), sizeI));
                     const auto straight =
-                        hn::AndNot (hn::Lt (whole, run), hn::Not (hn::Gt (hn::Add (furthest, run), sizeI)));
+                        kInside ? fits : hn::AndNot (hn::Lt (whole, run), fits); // inside: a run behind
                     hn::Store (hn::BitCast (du32, tapA), du32, &kept.tapA[k][static_cast<size_t> (v)]);
                     hn::Store (hn::BitCast (du32, tapB), du32, &kept.tapB[k][static_cast<size_t> (v)]);
                     hn::Store (hn::BitCast (du32, write), du32, &kept.write[k][static_cast<size_t> (v)]);
                     hn::Store (hn::VecFromMask (d32, straight), d32, &kept.straight[k][static_cast<size_t> (v)]);
                     hn::Store (gainA, d, &kept.gainA[k][static_cast<size_t> (v)]);
                     hn::Store (fraction, d, &kept.gainB[k][static_cast<size_t> (v)]);
-                    const auto movedOn = s.stageRingsHoldARun ? MovedOnByRun (d32, write, sizeI)
-                                         : kAllLive           ? MovedOn (d32, write, sizeI, kRun)
-                                                              : MovedOn (d32, live, write, sizeI, kRun);
+                    const auto movedOn = kInside || s.stageRingsHoldARun ? MovedOnByRun (d32, write, sizeI)
+                                         : kAllLive                      ? MovedOn (d32, write, sizeI, kRun)
+                                                                         : MovedOn (d32, live, write, sizeI, kRun);
                     StoreLive<kAllLive> (d32, live, movedOn, &s.write[k][static_cast<size_t> (v)]);
                 }
             }
@@ -1132,7 +1187,7 @@ namespace HWY_NAMESPACE
         runs so far and this one, what its audio needs, kept. False when the run must go by
         itself (its updates are done all the same). Either way the counters stay where the
         run leaves them. */
-    bool UpdateAndKeepInStep (LineLanes::State& s, LineLanes::Span::Run& kept, int start)
+    bool UpdateAndKeepInStep (LineLanes::State& s, LineLanes::Span::Run& kept, int start, bool inside)
     {
         // The registers of live lanes only, then the one that holds padding lanes too.
         const int step = static_cast<int> (hn::Lanes (hn::ScalableTag<double>()));
@@ -1148,7 +1203,10 @@ namespace HWY_NAMESPACE
         kept.start = start;
         kept.count = kRun;
         KeepDelays (s, kept, kRun);
-        UpdateStagesInStep<true, true> (s, kept, 0, live);
+        if (inside)
+            UpdateStagesInStep<true, true, true> (s, kept, 0, live);
+        else
+            UpdateStagesInStep<true, true> (s, kept, 0, live);
         UpdateStagesInStep<false, true> (s, kept, live, padded);
         return true;
     }
@@ -1158,6 +1216,8 @@ namespace HWY_NAMESPACE
     void RunBlock (LineLanes::State& s, LineLanes::Span& span, const double* u, int n)
     {
         bool inStep = AllDueTogether (s);
+        const int step = static_cast<int> (hn::Lanes (hn::ScalableTag<double>()));
+        const bool inside = StagesStayInside (s, s.lanes / step * step);
         // The run that holds the stages' last update, when it is not yet in their state:
         // every update after it overwrites those fields anyway, only the block's end needs it.
         const LineLanes::Span::Run* untaken = nullptr;
@@ -1172,7 +1232,7 @@ namespace HWY_NAMESPACE
                 if (inStep && n - i - planned >= kRun)
                 {
                     untaken = nullptr; // the update overwrites every live stage lane
-                    if (! UpdateAndKeepInStep (s, span.runs[static_cast<size_t> (runs)], planned))
+                    if (! UpdateAndKeepInStep (s, span.runs[static_cast<size_t> (runs)], planned, inside))
                     {
                         alone = kRun;
                         aloneInStep = true;

@@ -142,6 +142,52 @@ TEST (LineLanes, ShortDistancesMatchLineByLine)
     expectLanesMatchLineByLine (SpaceReverb::kConfigs[14], { 512, 5, 64, 13 }, shortDelay);
 }
 
+// One stage whose modulation leaves the middle of its ring, among stages that stay inside:
+// every delay its swing reaches lies below a run, or at or past the ring's end (the updates
+// hold it inside), its phase lies outside one cycle, or its step goes a cycle or more, or
+// backwards (the updates wrap the phase or hold the table position). Each case changes the
+// lanes' result wherever the updates skip the hold it needs. And a phase inside that passes
+// 1 at once, as phases do once a cycle: the wrap of the stages that stay inside.
+TEST (LineLanes, ModulationOutsideTheRingsMiddleMatchesLineByLine)
+{
+    struct EdgeCase
+    {
+        const char* name;
+        ChannelSetup setup;
+    };
+    static const EdgeCase cases[] = {
+        { "swing below a run",
+          [] (Verb::ReverbChannel& channel)
+          {
+              auto& stage = channel.lines[3].diffuser.stages[2];
+              stage.SetSampleDelay (4); // 1 to 7 samples
+              stage.SetModAmount (3.0);
+          } },
+        { "swing past the ring's end",
+          [] (Verb::ReverbChannel& channel)
+          {
+              auto& stage = channel.lines[8].diffuser.stages[5];
+              stage.SetSampleDelay (stage.bufferSize + 5); // held at the ring's length less one
+              stage.SetModAmount (2.0);
+          } },
+        { "phase about to wrap", // inside: the first update takes it past 1
+          [] (Verb::ReverbChannel& channel) { channel.lines[7].diffuser.stages[1].modPhase = 1.0 - 1.0e-9; } },
+        { "phase past a cycle",
+          [] (Verb::ReverbChannel& channel) { channel.lines[1].diffuser.stages[6].modPhase = 2.3; } },
+        { "phase below zero",
+          [] (Verb::ReverbChannel& channel) { channel.lines[10].diffuser.stages[0].modPhase = -0.3; } },
+        { "step past a cycle",
+          [] (Verb::ReverbChannel& channel) { channel.lines[5].diffuser.stages[7].modRate = 1.25 / 8.0; } },
+        { "step backwards",
+          [] (Verb::ReverbChannel& channel) { channel.lines[0].diffuser.stages[4].modRate = -0.001; } },
+    };
+    for (const auto& edge : cases)
+    {
+        SCOPED_TRACE (edge.name);
+        expectLanesMatchLineByLine (SpaceReverb::kConfigs[14], { 512, 5, 64, 13 }, edge.setup);
+    }
+}
+
 // A stage ring shorter than a run, among rings that are longer: a whole run's write
 // position passes its end twice (from the last slot: on by eight, less five, less five),
 // which the lanes' quick move on by a run, made for rings a run long or more, cannot do.
