@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <initializer_list>
+#include <utility>
 
 HWY_BEFORE_NAMESPACE();
 namespace Verb
@@ -279,54 +280,73 @@ namespace HWY_NAMESPACE
     HWY_INLINE void FilterAlongTime (D d, LineLanes::State& s, int v, const double* u, double* column, size_t stride,
                                      int count)
     {
+        using V = hn::VFromD<D>;
         struct Shelf
         {
-            hn::VFromD<D> b0, b1, b2, a1, a2, x1, x2, y1, y2;
+            V b0, b1, b2, a1, a2;
 
-            /** b0 x + b1 x1 + b2 x2 - a1 y1 - a2 y2, summed left to right as Biquad::Process does. */
-            hn::VFromD<D> operator() (hn::VFromD<D> x)
+            /** b0 x + b1 x1 + b2 x2 - a1 y1 - a2 y2, summed left to right as Biquad::Process
+                does; the older input and output (x2, y2) become x and the result. */
+            V operator() (V x, V x1, V& x2, V y1, V& y2) const
             {
                 const auto y = hn::Sub (
                     hn::Sub (hn::Add (hn::Add (hn::Mul (b0, x), hn::Mul (b1, x1)), hn::Mul (b2, x2)), hn::Mul (a1, y1)),
                     hn::Mul (a2, y2));
-                x2 = x1;
-                y2 = y1;
-                x1 = x;
-                y1 = y;
+                x2 = x;
+                y2 = y;
                 return y;
             }
         };
         const auto at = [v] (auto& lanes) { return lanes.data() + v; };
-        Shelf low { hn::Load (d, at (s.lowB0)), hn::Load (d, at (s.lowB1)), hn::Load (d, at (s.lowB2)),
-                    hn::Load (d, at (s.lowA1)), hn::Load (d, at (s.lowA2)), hn::Load (d, at (s.lowX1)),
-                    hn::Load (d, at (s.lowX2)), hn::Load (d, at (s.lowY1)), hn::Load (d, at (s.lowY2)) };
-        Shelf high { hn::Load (d, at (s.highB0)), hn::Load (d, at (s.highB1)), hn::Load (d, at (s.highB2)),
-                     hn::Load (d, at (s.highA1)), hn::Load (d, at (s.highA2)), hn::Load (d, at (s.highX1)),
-                     hn::Load (d, at (s.highX2)), hn::Load (d, at (s.highY1)), hn::Load (d, at (s.highY2)) };
+        const Shelf low { hn::Load (d, at (s.lowB0)), hn::Load (d, at (s.lowB1)), hn::Load (d, at (s.lowB2)),
+                          hn::Load (d, at (s.lowA1)), hn::Load (d, at (s.lowA2)) };
+        const Shelf high { hn::Load (d, at (s.highB0)), hn::Load (d, at (s.highB1)), hn::Load (d, at (s.highB2)),
+                           hn::Load (d, at (s.highA1)), hn::Load (d, at (s.highA2)) };
+        // The shelves' histories: the newer of each pair in p, the older in q. A sample
+        // overwrites the older one, so every other sample the two trade roles, and two samples
+        // a pass leave them where they started, with no copies.
+        V lowXp = hn::Load (d, at (s.lowX1)), lowXq = hn::Load (d, at (s.lowX2));
+        V lowYp = hn::Load (d, at (s.lowY1)), lowYq = hn::Load (d, at (s.lowY2));
+        V highXp = hn::Load (d, at (s.highX1)), highXq = hn::Load (d, at (s.highX2));
+        V highYp = hn::Load (d, at (s.highY1)), highYq = hn::Load (d, at (s.highY2));
         const auto feedback = hn::Load (d, at (s.feedback));
         const auto dampIn = hn::Load (d, at (s.dampIn));
         const auto dampFeedback = hn::Load (d, at (s.dampFeedback));
         const auto silenceFloor = hn::Set (d, 1e-12); // the damping filter's snap-to-zero threshold
         auto state = hn::Load (d, at (s.dampState));
         auto fedBack = hn::Load (d, at (s.lastOut)); // the damping state, once a sample has run
-        // Two samples a pass: the shelves' histories then trade registers instead of being
-        // copied from one to the other at every sample.
-#pragma GCC unroll 2
-        for (int j = 0; j < count; ++j, column += stride)
+        /** The delay's input from the last feedback value, then the filters on diffuser output
+            z give the next one. */
+        const auto sample = [&] (V z, double input, V& lowX1, V& lowX2, V& lowY1, V& lowY2, V& highX1, V& highX2,
+                                 V& highY1, V& highY2) HWY_ATTR
         {
-            const auto z = hn::Load (d, column);
-            hn::Store (hn::Add (hn::Set (d, u[j]), hn::Mul (fedBack, feedback)), d, column);
-            const auto shelved = high (low (z));
+            const auto x = hn::Add (hn::Set (d, input), hn::Mul (fedBack, feedback));
+            const auto shelved = high (low (z, lowX1, lowX2, lowY1, lowY2), highX1, highX2, highY1, highY2);
             // Damping low-pass: an exact zero on a state below the floor snaps the state to 0.
             const auto next = hn::Add (hn::Mul (shelved, dampIn), hn::Mul (state, dampFeedback));
             const auto snap = hn::And (hn::Eq (shelved, hn::Zero (d)), hn::Lt (state, silenceFloor));
             state = hn::IfThenZeroElse (snap, next);
             fedBack = state;
+            return x;
+        };
+        int j = 0;
+        for (; j + 2 <= count; j += 2, column += 2 * stride)
+        {
+            const auto z0 = hn::Load (d, column), z1 = hn::Load (d, column + stride);
+            hn::Store (sample (z0, u[j], lowXp, lowXq, lowYp, lowYq, highXp, highXq, highYp, highYq), d, column);
+            hn::Store (sample (z1, u[j + 1], lowXq, lowXp, lowYq, lowYp, highXq, highXp, highYq, highYp), d,
+                       column + stride);
         }
-        hn::Store (low.x1, d, at (s.lowX1)), hn::Store (low.x2, d, at (s.lowX2));
-        hn::Store (low.y1, d, at (s.lowY1)), hn::Store (low.y2, d, at (s.lowY2));
-        hn::Store (high.x1, d, at (s.highX1)), hn::Store (high.x2, d, at (s.highX2));
-        hn::Store (high.y1, d, at (s.highY1)), hn::Store (high.y2, d, at (s.highY2));
+        if (j < count) // the last of an odd count: the older become the newer
+        {
+            hn::Store (sample (hn::Load (d, column), u[j], lowXp, lowXq, lowYp, lowYq, highXp, highXq, highYp, highYq),
+                       d, column);
+            std::swap (lowXp, lowXq), std::swap (lowYp, lowYq), std::swap (highXp, highXq), std::swap (highYp, highYq);
+        }
+        hn::Store (lowXp, d, at (s.lowX1)), hn::Store (lowXq, d, at (s.lowX2));
+        hn::Store (lowYp, d, at (s.lowY1)), hn::Store (lowYq, d, at (s.lowY2));
+        hn::Store (highXp, d, at (s.highX1)), hn::Store (highXq, d, at (s.highX2));
+        hn::Store (highYp, d, at (s.highY1)), hn::Store (highYq, d, at (s.highY2));
         hn::Store (state, d, at (s.dampState));
         hn::Store (fedBack, d, at (s.lastOut));
     }
