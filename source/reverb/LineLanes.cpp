@@ -608,16 +608,27 @@ namespace HWY_NAMESPACE
             const int start = run.start, count = run.count;
             int64_t a = run.delayReadA[l], b = run.delayReadB[l];
             const double gainA = run.delayGainA[l], gainB = run.delayGainB[l];
-            if (count % kStep == 0 && std::max (a, b) + count <= size)
+            const auto straight = [&] (int length) HWY_ATTR
             {
                 const auto ga = hn::Set (d, gainA), gb = hn::Set (d, gainB);
-                for (int j = 0; j < count; j += kStep)
+                for (int j = 0; j < length; j += kStep)
                 {
                     const auto y =
                         hn::Add (hn::Mul (hn::LoadU (d, ring + a + j), ga), hn::Mul (hn::LoadU (d, ring + b + j), gb));
                     hn::StoreU (y, d, row + start + j); // a run may start anywhere in the span
                     hn::StoreU (y, d, output + start + j);
                 }
+            };
+            static_assert (kRun % kStep == 0);
+            const bool fits = std::max (a, b) + count <= size;
+            if (count == kRun && fits)
+            {
+                straight (kRun); // the usual run: a fixed count, unrolled
+                continue;
+            }
+            if (count % kStep == 0 && fits)
+            {
+                straight (count);
                 continue;
             }
             for (int j = start; j < start + count; ++j, a = Next (a, size), b = Next (b, size))
