@@ -515,28 +515,41 @@ namespace HWY_NAMESPACE
         return hn::BitCast (d32, hn::Min (next, hn::Sub (next, hn::BitCast (du32, size))));
     }
 
-    /** The delays' part of KeepRun: what the run's audio needs of them, kept, and their
-        rings moved on by count. */
-    void KeepDelays (LineLanes::State& s, LineLanes::Span::Run& kept, int count)
+    /** The delays' part of KeepRun for the registers of lanes from lane from on: what the
+        run's audio needs of them, kept, and their rings moved on by count. kWithinARun: the
+        run is whole and every lane there is live with its taps a run or more behind its
+        write, so its ring is longer than a run and each position passes the ring's end at
+        most once. */
+    template <bool kWithinARun = false>
+    void KeepDelays (LineLanes::State& s, LineLanes::Span::Run& kept, int count, int from = 0, int to = -1)
     {
         const hn::ScalableTag<double> d;
         const hn::RebindToSigned<decltype (d)> di;
         const int step = static_cast<int> (hn::Lanes (d));
-        const int padded = (s.lanes + step - 1) / step * step;
-        for (int v = 0; v < padded; v += step)
+        const int padded = to >= 0 ? to : (s.lanes + step - 1) / step * step;
+        for (int v = from; v < padded; v += step)
         {
             const auto live = hn::FirstN (di, static_cast<size_t> (s.lanes - v));
             const auto size = hn::Load (di, s.delaySize.data() + v);
+            const auto movedOn = [&] (hn::VFromD<decltype (di)> now) HWY_ATTR
+            {
+                if constexpr (kWithinARun)
+                {
+                    const auto next = hn::Add (now, hn::Set (di, kRun));
+                    return hn::IfThenElse (hn::Lt (next, size), next, hn::Sub (next, size));
+                }
+                else
+                    return MovedOn (di, live, now, size, count);
+            };
             const auto readA = hn::Load (di, s.delayReadA.data() + v);
             const auto readB = hn::Load (di, s.delayReadB.data() + v);
             hn::Store (readA, di, kept.delayReadA.data() + v);
             hn::Store (readB, di, kept.delayReadB.data() + v);
             hn::Store (hn::Load (d, s.delayGainA.data() + v), d, kept.delayGainA.data() + v);
             hn::Store (hn::Load (d, s.delayGainB.data() + v), d, kept.delayGainB.data() + v);
-            hn::Store (MovedOn (di, live, hn::Load (di, s.delayWrite.data() + v), size, count), di,
-                       s.delayWrite.data() + v);
-            hn::Store (MovedOn (di, live, readA, size, count), di, s.delayReadA.data() + v);
-            hn::Store (MovedOn (di, live, readB, size, count), di, s.delayReadB.data() + v);
+            hn::Store (movedOn (hn::Load (di, s.delayWrite.data() + v)), di, s.delayWrite.data() + v);
+            hn::Store (movedOn (readA), di, s.delayReadA.data() + v);
+            hn::Store (movedOn (readB), di, s.delayReadB.data() + v);
         }
     }
 
@@ -1233,7 +1246,9 @@ namespace HWY_NAMESPACE
         }
         kept.start = start;
         kept.count = kRun;
-        KeepDelays (s, kept, kRun);
+        // Every live lane's taps lie at least the run behind its write (just checked).
+        KeepDelays<true> (s, kept, kRun, 0, live);
+        KeepDelays (s, kept, kRun, live);
         if (inside)
             UpdateStagesInStep<true, true, true> (s, kept, 0, live);
         else
