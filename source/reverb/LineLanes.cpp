@@ -731,10 +731,46 @@ namespace HWY_NAMESPACE
                 ring[write] = written[j];
     }
 
+    /** Stages first .. first + kTogether - 1 of lane l over one run that not all of them may
+        take straight through their rings: each takes it in turn, in registers or sample by
+        sample (RunStageWrapped). row0 holds the run's input and gets its output. Out of line:
+        inlined, the values only these runs need took the registers of the loop over the runs
+        that go straight, which then went through memory at every run. */
+    template <size_t kTogether, class D>
+    HWY_NOINLINE void RunStagesOneByOne (D d, const LineLanes::State& s, const LineLanes::Span::Run& run, size_t first,
+                                         size_t l, double* row0)
+    {
+        constexpr size_t kStep = hn::MaxLanes (D());
+        constexpr size_t kVectors = kRun / kStep;
+        hn::VFromD<D> x[kVectors];
+        for (size_t t = 0; t < kTogether; ++t)
+        {
+            const size_t k = first + t;
+            double* ring = s.base + s.start[k][l];
+            const int64_t size = s.ringSize[k][l];
+            const double allpass = s.allpass[k][l];
+            if (run.straight[k][l] == 0)
+            {
+                if (run.count == kRun && RunsAheadOfItsWrites (size, run.write[k][l], run.tapA[k][l]))
+                    RunStageAcrossEnd (d, ring, size, run.write[k][l], run.tapA[k][l], run.tapB[k][l], run.gainA[k][l],
+                                       run.gainB[k][l], allpass, row0);
+                else
+                    RunStageWrapped (ring, size, run.write[k][l], run.tapA[k][l], run.tapB[k][l], run.gainA[k][l],
+                                     run.gainB[k][l], allpass, run.count, row0);
+                continue;
+            }
+            for (size_t m = 0; m < kVectors; ++m)
+                x[m] = hn::LoadU (d, row0 + m * kStep);
+            StageInRegisters (d, ring, run, k, l, hn::Set (d, allpass), x);
+            for (size_t m = 0; m < kVectors; ++m)
+                hn::StoreU (x[m], d, row0 + m * kStep);
+        }
+    }
+
     /** Stages first .. first + kTogether - 1 of lane l over the span's runs in turn: row holds
         the first one's input and gets the last one's output. A run that each of them may take
         straight through its ring stays in registers from stage to stage; otherwise each stage
-        takes it in turn, in registers or sample by sample (RunStageWrapped). */
+        takes it in turn (RunStagesOneByOne). */
     template <size_t kTogether, class D>
     HWY_INLINE void RunStages (D d, const LineLanes::State& s, const LineLanes::Span& span, int runs, size_t first,
                                size_t l, double* row)
@@ -743,13 +779,11 @@ namespace HWY_NAMESPACE
         constexpr size_t kVectors = kRun / kStep;
         using V = hn::VFromD<D>;
         double* ring[kTogether];
-        int64_t size[kTogether];
-        double allpass[kTogether];
+        V allpass[kTogether];
         for (size_t t = 0; t < kTogether; ++t)
         {
             ring[t] = s.base + s.start[first + t][l];
-            size[t] = s.ringSize[first + t][l];
-            allpass[t] = s.allpass[first + t][l];
+            allpass[t] = hn::Set (d, s.allpass[first + t][l]);
         }
         for (int r = 0; r < runs; ++r)
         {
@@ -758,36 +792,18 @@ namespace HWY_NAMESPACE
             bool allStraight = true;
             for (size_t t = 0; t < kTogether; ++t)
                 allStraight = allStraight && run.straight[first + t][l] != 0;
-            V x[kVectors];
-            if (allStraight)
+            if (! allStraight)
             {
-                for (size_t m = 0; m < kVectors; ++m)
-                    x[m] = hn::LoadU (d, row0 + m * kStep);
-                for (size_t t = 0; t < kTogether; ++t)
-                    StageInRegisters (d, ring[t], run, first + t, l, hn::Set (d, allpass[t]), x);
-                for (size_t m = 0; m < kVectors; ++m)
-                    hn::StoreU (x[m], d, row0 + m * kStep);
+                RunStagesOneByOne<kTogether> (d, s, run, first, l, row0);
                 continue;
             }
+            V x[kVectors];
+            for (size_t m = 0; m < kVectors; ++m)
+                x[m] = hn::LoadU (d, row0 + m * kStep);
             for (size_t t = 0; t < kTogether; ++t)
-            {
-                const size_t k = first + t;
-                if (run.straight[k][l] == 0)
-                {
-                    if (run.count == kRun && RunsAheadOfItsWrites (size[t], run.write[k][l], run.tapA[k][l]))
-                        RunStageAcrossEnd (d, ring[t], size[t], run.write[k][l], run.tapA[k][l], run.tapB[k][l],
-                                           run.gainA[k][l], run.gainB[k][l], allpass[t], row0);
-                    else
-                        RunStageWrapped (ring[t], size[t], run.write[k][l], run.tapA[k][l], run.tapB[k][l],
-                                         run.gainA[k][l], run.gainB[k][l], allpass[t], run.count, row0);
-                    continue;
-                }
-                for (size_t m = 0; m < kVectors; ++m)
-                    x[m] = hn::LoadU (d, row0 + m * kStep);
-                StageInRegisters (d, ring[t], run, k, l, hn::Set (d, allpass[t]), x);
-                for (size_t m = 0; m < kVectors; ++m)
-                    hn::StoreU (x[m], d, row0 + m * kStep);
-            }
+                StageInRegisters (d, ring[t], run, first + t, l, allpass[t], x);
+            for (size_t m = 0; m < kVectors; ++m)
+                hn::StoreU (x[m], d, row0 + m * kStep);
         }
     }
 
