@@ -583,7 +583,6 @@ namespace HWY_NAMESPACE
                 const auto straight = hn::AndNot (hn::Lt (hn::Min (distanceA, distanceB), run),
                                                   hn::Not (hn::Gt (hn::Add (furthest, run), size)));
                 hn::Store (hn::BitCast (du32, tapA), du32, kept.tapA[k].data() + v);
-                hn::Store (hn::BitCast (du32, tapB), du32, kept.tapB[k].data() + v);
                 hn::Store (hn::BitCast (du32, write), du32, kept.write[k].data() + v);
                 hn::Store (wholeRun ? hn::VecFromMask (d32, straight) : hn::Zero (d32), d32,
                            kept.straight[k].data() + v);
@@ -663,15 +662,25 @@ namespace HWY_NAMESPACE
         }
     }
 
+    /** Tap B's position, one sample behind tap A's (tap) in a ring of size samples. Every
+        distance kept lies inside its ring (at most its length less one), so this is where
+        the distance plus one, wrapped once, puts it. */
+    HWY_INLINE uint32_t TapBehind (uint32_t tap, int64_t size)
+    {
+        return tap > 0 ? tap - 1 : static_cast<uint32_t> (size - 1);
+    }
+
     /** Stage k of lane l over a whole run held in registers x, straight through its ring (the
-        run's plan says it may): the same operations as RunStageWrapped's. */
+        run's plan says it may): the same operations as RunStageWrapped's. Tap B lies just
+        before tap A there: only a tap A at the ring's start puts it at the ring's end, and
+        such a run does not go straight. */
     template <class D, size_t kVectors>
     HWY_INLINE void StageInRegisters (D d, double* ring, const LineLanes::Span::Run& run, size_t k, size_t l,
                                       hn::VFromD<D> g, hn::VFromD<D> (&x)[kVectors])
     {
         constexpr size_t kStep = hn::MaxLanes (D());
         const double* atA = ring + run.tapA[k][l];
-        const double* atB = ring + run.tapB[k][l];
+        const double* atB = atA - 1;
         double* write = ring + run.write[k][l];
         const auto ga = hn::Set (d, run.gainA[k][l]), gb = hn::Set (d, run.gainB[k][l]);
         for (size_t m = 0; m < kVectors; ++m)
@@ -751,11 +760,12 @@ namespace HWY_NAMESPACE
             const double allpass = s.allpass[k][l];
             if (run.straight[k][l] == 0)
             {
+                const uint32_t tapB = TapBehind (run.tapA[k][l], size);
                 if (run.count == kRun && RunsAheadOfItsWrites (size, run.write[k][l], run.tapA[k][l]))
-                    RunStageAcrossEnd (d, ring, size, run.write[k][l], run.tapA[k][l], run.tapB[k][l], run.gainA[k][l],
+                    RunStageAcrossEnd (d, ring, size, run.write[k][l], run.tapA[k][l], tapB, run.gainA[k][l],
                                        run.gainB[k][l], allpass, row0);
                 else
-                    RunStageWrapped (ring, size, run.write[k][l], run.tapA[k][l], run.tapB[k][l], run.gainA[k][l],
+                    RunStageWrapped (ring, size, run.write[k][l], run.tapA[k][l], tapB, run.gainA[k][l],
                                      run.gainB[k][l], allpass, run.count, row0);
                 continue;
             }
@@ -1204,14 +1214,22 @@ namespace HWY_NAMESPACE
                     const auto sizeI = hn::Load (d32, &s.ringSize[k][static_cast<size_t> (v)]);
                     const auto write = hn::Load (d32, &s.write[k][static_cast<size_t> (v)]);
                     const auto tapA = Behind (d32, write, whole, sizeI);
-                    const auto tapB = Behind (d32, write, distanceB, sizeI);
-                    const auto furthest = hn::Max (write, hn::Max (tapA, tapB));
-                    // Tap A is the nearer one: distance B is always one more.
-                    const auto fits = hn::Not (hn::Gt (hn::Add (furthest, run), sizeI));
-                    const auto straight =
-                        kInside ? fits : hn::AndNot (hn::Lt (whole, run), fits); // inside: a run behind
+                    hn::Mask<decltype (d32)> straight;
+                    if constexpr (kInside)
+                    {
+                        // Tap A a run or more behind; tap B just before it, or at the ring's
+                        // end for a tap A at its start (which goes no further than the end).
+                        const auto fits = hn::Not (hn::Gt (hn::Add (hn::Max (write, tapA), run), sizeI));
+                        straight = hn::AndNot (hn::Eq (tapA, hn::Zero (d32)), fits);
+                    }
+                    else
+                    {
+                        const auto tapB = Behind (d32, write, distanceB, sizeI);
+                        const auto furthest = hn::Max (write, hn::Max (tapA, tapB));
+                        // Tap A is the nearer one: distance B is always one more.
+                        straight = hn::AndNot (hn::Lt (whole, run), hn::Not (hn::Gt (hn::Add (furthest, run), sizeI)));
+                    }
                     hn::Store (hn::BitCast (du32, tapA), du32, &kept.tapA[k][static_cast<size_t> (v)]);
-                    hn::Store (hn::BitCast (du32, tapB), du32, &kept.tapB[k][static_cast<size_t> (v)]);
                     hn::Store (hn::BitCast (du32, write), du32, &kept.write[k][static_cast<size_t> (v)]);
                     hn::Store (hn::VecFromMask (d32, straight), d32, &kept.straight[k][static_cast<size_t> (v)]);
                     hn::Store (gainA, d, &kept.gainA[k][static_cast<size_t> (v)]);

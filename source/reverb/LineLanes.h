@@ -84,7 +84,8 @@ public:
             alignas (64) std::array<double, kMaxLanes> delayGainA {}, delayGainB {};
             // Unsigned (ring positions are never negative): an address from one needs no
             // sign extension.
-            alignas (64) std::array<std::array<uint32_t, kMaxLanes>, kStages> tapA {}, tapB {}, write {};
+            // Tap B lies one sample behind tap A (TapBehind), so only tap A is kept.
+            alignas (64) std::array<std::array<uint32_t, kMaxLanes>, kStages> tapA {}, write {};
             alignas (64) std::array<std::array<int32_t, kMaxLanes>, kStages> straight {}; // all bits set: straight
             alignas (64) std::array<std::array<double, kMaxLanes>, kStages> gainA {}, gainB {};
             int start = 0, count = 0; // samples from the span's start
