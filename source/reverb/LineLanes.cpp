@@ -894,6 +894,41 @@ namespace HWY_NAMESPACE
                     from[static_cast<size_t> (i) * fromStride + static_cast<size_t> (j)];
     }
 
+    /** to[j][i] = from[i * fromStride + j] for height rows and width columns: Transpose() into
+        rows anywhere in memory, each aligned or not; whole four-lane registers where both
+        counts are multiples of four (from's rows aligned), element by element otherwise. */
+    template <class D>
+    HWY_INLINE void TransposeInto ([[maybe_unused]] D d, const double* from, size_t fromStride, double* const* to,
+                                   int height, int width)
+    {
+#if HWY_TARGET != HWY_SCALAR // one lane: no shuffles
+        if constexpr (hn::MaxLanes (D()) == 4)
+        {
+            if (height % 4 == 0 && width % 4 == 0)
+            {
+                for (int i = 0; i < height; i += 4)
+                    for (int j = 0; j < width; j += 4)
+                    {
+                        const double* at = from + static_cast<size_t> (i) * fromStride + static_cast<size_t> (j);
+                        double* const* into = to + j;
+                        const auto r0 = hn::Load (d, at), r1 = hn::Load (d, at + fromStride);
+                        const auto r2 = hn::Load (d, at + 2 * fromStride), r3 = hn::Load (d, at + 3 * fromStride);
+                        const auto t0 = hn::InterleaveLower (d, r0, r1), t1 = hn::InterleaveUpper (d, r0, r1);
+                        const auto t2 = hn::InterleaveLower (d, r2, r3), t3 = hn::InterleaveUpper (d, r2, r3);
+                        hn::StoreU (hn::ConcatLowerLower (d, t2, t0), d, into[0] + i);
+                        hn::StoreU (hn::ConcatLowerLower (d, t3, t1), d, into[1] + i);
+                        hn::StoreU (hn::ConcatUpperUpper (d, t2, t0), d, into[2] + i);
+                        hn::StoreU (hn::ConcatUpperUpper (d, t3, t1), d, into[3] + i);
+                    }
+                return;
+            }
+        }
+#endif
+        for (int i = 0; i < height; ++i)
+            for (int j = 0; j < width; ++j)
+                to[j][i] = from[static_cast<size_t> (i) * fromStride + static_cast<size_t> (j)];
+    }
+
     /** Asks for the stretch of each live lane's delay ring that the next span's taps will
         read: the state's read positions already stand at this span's end. A line's taps read
         samples written thousands of samples before, long gone from the caches, and a span
@@ -947,9 +982,17 @@ namespace HWY_NAMESPACE
         // feedback value, then the filters give the next one. The inputs go back into the rows.
         for (int v = 0; v < padded; v += step)
             FilterAlongTime (d, s, v, u + first, columns[0] + v, LineLanes::kMaxLanes, length);
-        Transpose (d, columns[0], LineLanes::kMaxLanes, rows[0], kSpan, length, padded);
+        // The inputs go straight into each delay ring whose stretch does not cross its end;
+        // the others, and the padding lanes, go through their rows.
+        double* into[LineLanes::kMaxLanes];
+        for (size_t l = 0; l < static_cast<size_t> (padded); ++l)
+            into[l] = l < lanes && span.delayWrite[l] + length <= s.delaySize[l]
+                          ? s.base + s.delayStart[l] + span.delayWrite[l]
+                          : rows[l];
+        TransposeInto (d, columns[0], LineLanes::kMaxLanes, into, length, padded);
         for (size_t l = 0; l < lanes; ++l)
-            WriteDelay (d, s, l, span.delayWrite[l], length, rows[l]);
+            if (into[l] == rows[l])
+                WriteDelay (d, s, l, span.delayWrite[l], length, rows[l]);
     }
 
     /** Where in the arena a ring of size samples at start is kAhead samples past position
