@@ -701,30 +701,32 @@ namespace HWY_NAMESPACE
         return behind >= kRun;
     }
 
-    /** Where kRun samples of a ring from position from on can be read: in the ring itself
-        when they lie before its end, else copied into scratch, up to the end and then on from
-        the start (a ring longer than a run ends at most once within it). */
-    HWY_INLINE const double* ReadAround (const double* ring, int64_t size, int64_t from, double* scratch)
+    /** Copies count samples of a ring of size samples (longer than count less one) from
+        position from on into to: up to the ring's end, then on from its start. */
+    HWY_INLINE void CopyFromRing (const double* ring, int64_t size, int64_t from, int count, double* to)
     {
-        if (from + kRun <= size)
-            return ring + from;
-        for (int j = 0; j < kRun; ++j, from = Next (from, size))
-            scratch[j] = ring[from];
-        return scratch;
+        for (int j = 0; j < count; ++j, from = Next (from, size))
+            to[j] = ring[from];
     }
 
     /** A whole run of one stage whose positions cross the ring's end while its taps lie a run
-        or more behind its write (RunsAheadOfItsWrites()): the stage works on whole registers
-        with RunStageWrapped()'s operations, and only the stretch that crosses the end goes
-        through scratch, sample by sample. */
+        or more behind its write (RunsAheadOfItsWrites()), tap B at b one sample behind tap A
+        at a: the stage works on whole registers with RunStageWrapped()'s operations, and only
+        the stretch that crosses the end goes through scratch: tap B's first sample followed by
+        tap A's run, one copy for both taps, and what the run writes. */
     template <class D>
     HWY_INLINE void RunStageAcrossEnd (D d, double* ring, int64_t size, int64_t write, int64_t a, int64_t b,
                                        double gainA, double gainB, double g, double* row)
     {
         constexpr size_t kStep = hn::MaxLanes (D());
-        alignas (64) double scratchA[kRun], scratchB[kRun], written[kRun];
-        const double* tapsA = ReadAround (ring, size, a, scratchA);
-        const double* tapsB = ReadAround (ring, size, b, scratchB);
+        alignas (64) double taps[kRun + 1], written[kRun];
+        const double* tapsB = ring + b;
+        if (! (a >= 1 && a + kRun <= size)) // else tap B's run lies just before tap A's, in the ring
+        {
+            CopyFromRing (ring, size, b, kRun + 1, taps); // the ring is longer than a run
+            tapsB = taps;
+        }
+        const double* tapsA = tapsB + 1;
         const bool writesStraight = write + kRun <= size;
         double* out = writesStraight ? ring + write : written;
         const auto ga = hn::Set (d, gainA), gb = hn::Set (d, gainB), allpass = hn::Set (d, g);
@@ -735,9 +737,11 @@ namespace HWY_NAMESPACE
             hn::StoreU (w, d, out + m);
             hn::StoreU (hn::Sub (r, hn::Mul (w, allpass)), d, row + m);
         }
-        if (! writesStraight)
+        if (! writesStraight) // up to the ring's end, then on from its start
+        {
             for (int j = 0; j < kRun; ++j, write = Next (write, size))
                 ring[write] = written[j];
+        }
     }
 
     /** Stages first .. first + kTogether - 1 of lane l over one run that not all of them may
