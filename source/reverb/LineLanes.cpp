@@ -1149,8 +1149,9 @@ namespace HWY_NAMESPACE
             StoreLive<kAllLive> (di, live, readA, s.delayReadA.data() + v);
             StoreLive<kAllLive> (di, live, readB, s.delayReadB.data() + v);
 
-            const auto close =
-                hn::Or (hn::Lt (Behind (di, write, readA, sizeI), run), hn::Lt (Behind (di, write, readB, sizeI), run));
+            // Tap A lies whole samples behind the write position (the delay is held inside the
+            // ring less one), tap B one further: tap A is the nearer one.
+            const auto close = hn::Lt (whole, run);
             tooClose = hn::Or (tooClose, hn::And (close, live));
         }
         return hn::AllFalse (di, tooClose);
