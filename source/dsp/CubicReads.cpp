@@ -1,0 +1,124 @@
+#include "CubicReads.h"
+#include "CatmullRom.h"
+#include "ShimmerGrains.h"
+#include "WideRegisterClones.h"
+
+#if SELMO_WIDE_TARGET_VERSIONS
+#include <immintrin.h>
+#endif
+
+namespace selmo::catmull_rom
+{
+namespace
+{
+    constexpr int kRun = ShimmerGrains::kMaxRun; // reads gathered through memory at once
+
+    /** Gathered four samples per read into memory, then the cubics side by side. */
+    __attribute__ ((always_inline)) inline void gatheredCubics (const float* ring, const int* indices,
+                                                                const float* fractions, int count,
+                                                                float* out) noexcept
+    {
+        for (int start = 0; start < count; start += kRun)
+        {
+            const int n = count - start < kRun ? count - start : kRun;
+            Quad quads[kRun];
+            gatherInside (ring, indices + start, n, quads);
+            cubicRun (quads, fractions + start, n, out + start);
+        }
+    }
+
+#if SELMO_WIDE_TARGET_VERSIONS
+    __attribute__ ((target ("arch=x86-64-v4"))) inline __m512 fourQuads (const float* ring, const int* indices,
+                                                                        int first) noexcept
+    {
+        // Reads first, first + 4, first + 8 and first + 12, one to each 128-bit lane.
+        __m512 v = _mm512_zextps128_ps512 (_mm_loadu_ps (ring + indices[first] - 1));
+        v = _mm512_insertf32x4 (v, _mm_loadu_ps (ring + indices[first + 4] - 1), 1);
+        v = _mm512_insertf32x4 (v, _mm_loadu_ps (ring + indices[first + 8] - 1), 2);
+        return _mm512_insertf32x4 (v, _mm_loadu_ps (ring + indices[first + 12] - 1), 3);
+    }
+
+    /** cubic() on sixteen lanes, in its steps. */
+    __attribute__ ((target ("arch=x86-64-v4"))) inline __m512 cubics (__m512 y0, __m512 y1, __m512 y2, __m512 y3,
+                                                                     __m512 f) noexcept
+    {
+        const __m512 half = _mm512_set1_ps (0.5f);
+        const __m512 c1 = _mm512_mul_ps (half, _mm512_sub_ps (y2, y0));
+        __m512 c2 = _mm512_sub_ps (y0, _mm512_mul_ps (_mm512_set1_ps (2.5f), y1));
+        c2 = _mm512_add_ps (c2, _mm512_mul_ps (_mm512_set1_ps (2.0f), y2));
+        c2 = _mm512_sub_ps (c2, _mm512_mul_ps (half, y3));
+        const __m512 c3 = _mm512_add_ps (_mm512_mul_ps (half, _mm512_sub_ps (y3, y0)),
+                                         _mm512_mul_ps (_mm512_set1_ps (1.5f), _mm512_sub_ps (y1, y2)));
+        __m512 v = _mm512_add_ps (_mm512_mul_ps (c3, f), c2);
+        v = _mm512_add_ps (_mm512_mul_ps (v, f), c1);
+        return _mm512_add_ps (_mm512_mul_ps (v, f), y1);
+    }
+
+    __attribute__ ((target ("arch=x86-64-v4"))) void cubicsInsideWide (const float* ring, const int* indices,
+                                                                       const float* fractions, int count,
+                                                                       float* out) noexcept
+    {
+        constexpr int kLanes = 16;
+        int j = 0;
+        for (; j + kLanes <= count; j += kLanes)
+        {
+            // Lane i of a holds read 4i, of b read 4i + 1, of c 4i + 2, of d 4i + 3: a 4 x 4
+            // transpose within each lane then leaves the neighbours of reads 4i..4i + 3 in
+            // lane i of y0..y3, in order.
+            const __m512 a = fourQuads (ring, indices, j);
+            const __m512 b = fourQuads (ring, indices, j + 1);
+            const __m512 c = fourQuads (ring, indices, j + 2);
+            const __m512 d = fourQuads (ring, indices, j + 3);
+            // (The zero-masked forms with every lane kept: the plain ones start from an
+            // undefined register, which GCC warns about.)
+            constexpr auto all = (__mmask16) 0xffff;
+            const __m512 abLow = _mm512_maskz_unpacklo_ps (all, a, b), abHigh = _mm512_maskz_unpackhi_ps (all, a, b);
+            const __m512 cdLow = _mm512_maskz_unpacklo_ps (all, c, d), cdHigh = _mm512_maskz_unpackhi_ps (all, c, d);
+            const __m512 y0 = _mm512_shuffle_ps (abLow, cdLow, 0x44);
+            const __m512 y1 = _mm512_shuffle_ps (abLow, cdLow, 0xee);
+            const __m512 y2 = _mm512_shuffle_ps (abHigh, cdHigh, 0x44);
+            const __m512 y3 = _mm512_shuffle_ps (abHigh, cdHigh, 0xee);
+            _mm512_storeu_ps (out + j, cubics (y0, y1, y2, y3, _mm512_loadu_ps (fractions + j)));
+        }
+        gatheredCubics (ring, indices + j, fractions + j, count - j, out + j);
+    }
+
+    __attribute__ ((target ("avx2"))) void cubicsInsideAvx2 (const float* ring, const int* indices,
+                                                             const float* fractions, int count, float* out) noexcept
+    {
+        gatheredCubics (ring, indices, fractions, count, out);
+    }
+#endif
+
+    void cubicsInsideBaseline (const float* ring, const int* indices, const float* fractions, int count,
+                               float* out) noexcept
+    {
+        gatheredCubics (ring, indices, fractions, count, out);
+    }
+
+    using Cubics = void (*) (const float*, const int*, const float*, int, float*) noexcept;
+} // namespace
+
+#if SELMO_WIDE_TARGET_VERSIONS
+// The loader asks once which version this CPU runs (so the audio thread never chooses at first
+// use). Versions chosen by their target attributes alone lose the choice when inlined into a
+// caller, hence a resolver of our own.
+extern "C" Cubics selmoChooseCubicsInside() noexcept
+{
+    __builtin_cpu_init();
+    if (__builtin_cpu_supports ("x86-64-v4"))
+        return cubicsInsideWide;
+    if (__builtin_cpu_supports ("avx2"))
+        return cubicsInsideAvx2;
+    return cubicsInsideBaseline;
+}
+
+void cubicsInside (const float* ring, const int* indices, const float* fractions, int count, float* out) noexcept
+    __attribute__ ((ifunc ("selmoChooseCubicsInside")));
+#else
+void cubicsInside (const float* ring, const int* indices, const float* fractions, int count, float* out) noexcept
+{
+    cubicsInsideBaseline (ring, indices, fractions, count, out);
+}
+#endif
+} // namespace selmo::catmull_rom
