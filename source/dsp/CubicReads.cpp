@@ -54,49 +54,62 @@ namespace
         return _mm512_add_ps (_mm512_mul_ps (v, f), y1);
     }
 
-    __attribute__ ((target ("arch=x86-64-v4"))) void cubicsInsideWide (const float* ring, const int* indices,
-                                                                       const float* fractions, int count,
-                                                                       float* out) noexcept
+    /** Sixteen reads from `first` on: lane i of a holds read 4i, of b read 4i + 1, of c 4i + 2,
+        of d 4i + 3, and a 4 x 4 transpose within each lane then leaves the neighbours of reads
+        4i..4i + 3 in lane i of y0..y3, in order. */
+    __attribute__ ((target ("arch=x86-64-v4"))) inline __m512 sixteenCubics (const float* ring, const int* indices,
+                                                                            const float* fractions,
+                                                                            int first) noexcept
     {
+        const __m512 a = fourQuads (ring, indices, first);
+        const __m512 b = fourQuads (ring, indices, first + 1);
+        const __m512 c = fourQuads (ring, indices, first + 2);
+        const __m512 d = fourQuads (ring, indices, first + 3);
+        // (The zero-masked forms with every lane kept: the plain ones start from an undefined
+        // register, which GCC warns about.)
+        constexpr auto all = (__mmask16) 0xffff;
+        const __m512 abLow = _mm512_maskz_unpacklo_ps (all, a, b), abHigh = _mm512_maskz_unpackhi_ps (all, a, b);
+        const __m512 cdLow = _mm512_maskz_unpacklo_ps (all, c, d), cdHigh = _mm512_maskz_unpackhi_ps (all, c, d);
+        const __m512 y0 = _mm512_shuffle_ps (abLow, cdLow, 0x44);
+        const __m512 y1 = _mm512_shuffle_ps (abLow, cdLow, 0xee);
+        const __m512 y2 = _mm512_shuffle_ps (abHigh, cdHigh, 0x44);
+        const __m512 y3 = _mm512_shuffle_ps (abHigh, cdHigh, 0xee);
+        return cubics (y0, y1, y2, y3, _mm512_loadu_ps (fractions + first));
+    }
+
+    __attribute__ ((target ("arch=x86-64-v4"))) void cubicsInsideWide (const float* ringL, const float* ringR,
+                                                                       const int* indices, const float* fractions,
+                                                                       int count, float* outL, float* outR) noexcept
+    {
+        // Both channels in one loop, so that the reads of both are under way together.
         constexpr int kLanes = 16;
         int j = 0;
         for (; j + kLanes <= count; j += kLanes)
         {
-            // Lane i of a holds read 4i, of b read 4i + 1, of c 4i + 2, of d 4i + 3: a 4 x 4
-            // transpose within each lane then leaves the neighbours of reads 4i..4i + 3 in
-            // lane i of y0..y3, in order.
-            const __m512 a = fourQuads (ring, indices, j);
-            const __m512 b = fourQuads (ring, indices, j + 1);
-            const __m512 c = fourQuads (ring, indices, j + 2);
-            const __m512 d = fourQuads (ring, indices, j + 3);
-            // (The zero-masked forms with every lane kept: the plain ones start from an
-            // undefined register, which GCC warns about.)
-            constexpr auto all = (__mmask16) 0xffff;
-            const __m512 abLow = _mm512_maskz_unpacklo_ps (all, a, b), abHigh = _mm512_maskz_unpackhi_ps (all, a, b);
-            const __m512 cdLow = _mm512_maskz_unpacklo_ps (all, c, d), cdHigh = _mm512_maskz_unpackhi_ps (all, c, d);
-            const __m512 y0 = _mm512_shuffle_ps (abLow, cdLow, 0x44);
-            const __m512 y1 = _mm512_shuffle_ps (abLow, cdLow, 0xee);
-            const __m512 y2 = _mm512_shuffle_ps (abHigh, cdHigh, 0x44);
-            const __m512 y3 = _mm512_shuffle_ps (abHigh, cdHigh, 0xee);
-            _mm512_storeu_ps (out + j, cubics (y0, y1, y2, y3, _mm512_loadu_ps (fractions + j)));
+            _mm512_storeu_ps (outL + j, sixteenCubics (ringL, indices, fractions, j));
+            _mm512_storeu_ps (outR + j, sixteenCubics (ringR, indices, fractions, j));
         }
-        gatheredCubics (ring, indices + j, fractions + j, count - j, out + j);
+        gatheredCubics (ringL, indices + j, fractions + j, count - j, outL + j);
+        gatheredCubics (ringR, indices + j, fractions + j, count - j, outR + j);
     }
 
-    __attribute__ ((target ("avx2"))) void cubicsInsideAvx2 (const float* ring, const int* indices,
-                                                             const float* fractions, int count, float* out) noexcept
+    __attribute__ ((target ("avx2"))) void cubicsInsideAvx2 (const float* ringL, const float* ringR,
+                                                             const int* indices, const float* fractions, int count,
+                                                             float* outL, float* outR) noexcept
     {
-        gatheredCubics (ring, indices, fractions, count, out);
+        gatheredCubics (ringL, indices, fractions, count, outL);
+        gatheredCubics (ringR, indices, fractions, count, outR);
     }
 #endif
 
-    void cubicsInsideBaseline (const float* ring, const int* indices, const float* fractions, int count,
-                               float* out) noexcept
+    void cubicsInsideBaseline (const float* ringL, const float* ringR, const int* indices, const float* fractions,
+                               int count, float* outL, float* outR) noexcept
     {
-        gatheredCubics (ring, indices, fractions, count, out);
+        gatheredCubics (ringL, indices, fractions, count, outL);
+        gatheredCubics (ringR, indices, fractions, count, outR);
     }
 
-    using Cubics = void (*) (const float*, const int*, const float*, int, float*) noexcept;
+    using Cubics = void (*) (const float*, const float*, const int*, const float*, int, float*, float*) noexcept;
 } // namespace
 
 #if SELMO_WIDE_TARGET_VERSIONS
@@ -113,12 +126,13 @@ extern "C" Cubics selmoChooseCubicsInside() noexcept
     return cubicsInsideBaseline;
 }
 
-void cubicsInside (const float* ring, const int* indices, const float* fractions, int count, float* out) noexcept
-    __attribute__ ((ifunc ("selmoChooseCubicsInside")));
+void cubicsInside (const float* ringL, const float* ringR, const int* indices, const float* fractions, int count,
+                   float* outL, float* outR) noexcept __attribute__ ((ifunc ("selmoChooseCubicsInside")));
 #else
-void cubicsInside (const float* ring, const int* indices, const float* fractions, int count, float* out) noexcept
+void cubicsInside (const float* ringL, const float* ringR, const int* indices, const float* fractions, int count,
+                   float* outL, float* outR) noexcept
 {
-    cubicsInsideBaseline (ring, indices, fractions, count, out);
+    cubicsInsideBaseline (ringL, ringR, indices, fractions, count, outL, outR);
 }
 #endif
 } // namespace selmo::catmull_rom

@@ -129,8 +129,7 @@ SELMO_WIDE_REGISTER_AND_VECTOR_CLONES void ShimmerGrains::readGrain (int k, int 
     // Both channels read the same ring positions; away from the ring's ends, four in a row.
     if (catmull_rom::readsStayInside (index[k], count, size))
     {
-        catmull_rom::cubicsInside (ringL, index[k], fraction[k], count, grainLeft[k]);
-        catmull_rom::cubicsInside (ringR, index[k], fraction[k], count, grainRight[k]);
+        catmull_rom::cubicsInside (ringL, ringR, index[k], fraction[k], count, grainLeft[k], grainRight[k]);
         return;
     }
     catmull_rom::gatherAround (ringL, size, index[k], count, quadsL);

@@ -1,6 +1,7 @@
-// The cubics of a run of ring reads worked out together carry the same bits as read() one at a
-// time: for runs of every length around the sixteen reads taken together, for reads that move
-// on as the grains' do, that jump about, and that touch both ends of the ring.
+// The cubics of a run of reads from a pair of rings worked out together carry the same bits
+// as read() one at a time, in each ring: for runs of every length around the sixteen reads
+// taken together, for reads that move on as the grains' do, that jump about, and that touch
+// both ends of the ring.
 #include "dsp/CatmullRom.h"
 #include "dsp/CubicReads.h"
 #include "support/SameBits.h"
@@ -46,8 +47,10 @@ TEST_P (CubicRun, ReadsWhatOneReadAtATimeWould)
     std::uniform_real_distribution<float> sample (-1.5f, 1.5f), fraction (0.0f, 1.0f);
     std::uniform_int_distribution<int> inside (1, kRingSize - 3);
 
-    std::vector<float> ring ((size_t) kRingSize);
-    for (auto& s : ring)
+    std::vector<float> ringL ((size_t) kRingSize), ringR ((size_t) kRingSize);
+    for (auto& s : ringL)
+        s = sample (random);
+    for (auto& s : ringR)
         s = sample (random);
 
     std::vector<int> indices ((size_t) c.count);
@@ -66,13 +69,16 @@ TEST_P (CubicRun, ReadsWhatOneReadAtATimeWould)
     }
     ASSERT_TRUE (catmull_rom::readsStayInside (indices.data(), c.count, kRingSize));
 
-    std::vector<float> out ((size_t) c.count);
-    catmull_rom::cubicsInside (ring.data(), indices.data(), fractions.data(), c.count, out.data());
+    std::vector<float> outL ((size_t) c.count), outR ((size_t) c.count);
+    catmull_rom::cubicsInside (ringL.data(), ringR.data(), indices.data(), fractions.data(), c.count, outL.data(),
+                               outR.data());
     for (int j = 0; j < c.count; ++j)
     {
         const auto at = (size_t) j;
-        const float expected = catmull_rom::read (ring.data(), kRingSize, indices[at], fractions[at]);
-        EXPECT_TRUE (sameBits (out[at], expected)) << j << ": " << out[at] << " / " << expected;
+        const float left = catmull_rom::read (ringL.data(), kRingSize, indices[at], fractions[at]);
+        const float right = catmull_rom::read (ringR.data(), kRingSize, indices[at], fractions[at]);
+        EXPECT_TRUE (sameBits (outL[at], left)) << j << ": " << outL[at] << " / " << left;
+        EXPECT_TRUE (sameBits (outR[at], right)) << j << ": " << outR[at] << " / " << right;
     }
 }
 
