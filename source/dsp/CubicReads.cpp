@@ -7,6 +7,14 @@
 #include <immintrin.h>
 #endif
 
+// The gathering path is kept inline in each version, so that it is built for each one's
+// instruction set. GCC needs telling; elsewhere the compiler decides.
+#if defined(__GNUC__) && ! defined(__clang__)
+#define SELMO_CUBIC_ALWAYS_INLINE __attribute__ ((always_inline))
+#else
+#define SELMO_CUBIC_ALWAYS_INLINE
+#endif
+
 namespace selmo::catmull_rom
 {
 namespace
@@ -14,7 +22,7 @@ namespace
     constexpr int kRun = ShimmerGrains::kMaxRun; // reads gathered through memory at once
 
     /** Gathered four samples per read into memory, then the cubics side by side. */
-    __attribute__ ((always_inline)) inline void gatheredCubics (const float* ring, const int* indices,
+    SELMO_CUBIC_ALWAYS_INLINE inline void gatheredCubics (const float* ring, const int* indices,
                                                                 const float* fractions, int count,
                                                                 float* out) noexcept
     {
