@@ -22,9 +22,8 @@ namespace
     constexpr int kRun = ShimmerGrains::kMaxRun; // reads gathered through memory at once
 
     /** Gathered four samples per read into memory, then the cubics side by side. */
-    SELMO_CUBIC_ALWAYS_INLINE inline void gatheredCubics (const float* ring, const int* indices,
-                                                                const float* fractions, int count,
-                                                                float* out) noexcept
+    SELMO_CUBIC_ALWAYS_INLINE inline void gatheredCubics (const float* ring, const int* indices, const float* fractions,
+                                                          int count, float* out) noexcept
     {
         for (int start = 0; start < count; start += kRun)
         {
@@ -37,7 +36,7 @@ namespace
 
 #if SELMO_WIDE_TARGET_VERSIONS
     __attribute__ ((target ("arch=x86-64-v4"))) inline __m512 fourQuads (const float* ring, const int* indices,
-                                                                        int first) noexcept
+                                                                         int first) noexcept
     {
         // Reads first, first + 4, first + 8 and first + 12, one to each 128-bit lane.
         __m512 v = _mm512_zextps128_ps512 (_mm_loadu_ps (ring + indices[first] - 1));
@@ -48,7 +47,7 @@ namespace
 
     /** cubic() on sixteen lanes, in its steps. */
     __attribute__ ((target ("arch=x86-64-v4"))) inline __m512 cubics (__m512 y0, __m512 y1, __m512 y2, __m512 y3,
-                                                                     __m512 f) noexcept
+                                                                      __m512 f) noexcept
     {
         const __m512 half = _mm512_set1_ps (0.5f);
         const __m512 c1 = _mm512_mul_ps (half, _mm512_sub_ps (y2, y0));
@@ -66,8 +65,7 @@ namespace
         of d 4i + 3, and a 4 x 4 transpose within each lane then leaves the neighbours of reads
         4i..4i + 3 in lane i of y0..y3, in order. */
     __attribute__ ((target ("arch=x86-64-v4"))) inline __m512 sixteenCubics (const float* ring, const int* indices,
-                                                                            const float* fractions,
-                                                                            int first) noexcept
+                                                                             const float* fractions, int first) noexcept
     {
         const __m512 a = fourQuads (ring, indices, first);
         const __m512 b = fourQuads (ring, indices, first + 1);
@@ -101,9 +99,9 @@ namespace
         gatheredCubics (ringR, indices + j, fractions + j, count - j, outR + j);
     }
 
-    __attribute__ ((target ("avx2"))) void cubicsInsideAvx2 (const float* ringL, const float* ringR,
-                                                             const int* indices, const float* fractions, int count,
-                                                             float* outL, float* outR) noexcept
+    __attribute__ ((target ("avx2"))) void cubicsInsideAvx2 (const float* ringL, const float* ringR, const int* indices,
+                                                             const float* fractions, int count, float* outL,
+                                                             float* outR) noexcept
     {
         gatheredCubics (ringL, indices, fractions, count, outL);
         gatheredCubics (ringR, indices, fractions, count, outR);

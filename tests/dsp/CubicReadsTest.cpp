@@ -2,8 +2,8 @@
 // as read() one at a time, in each ring: for runs of every length around the sixteen reads
 // taken together, for reads that move on as the grains' do, that jump about, and that touch
 // both ends of the ring.
-#include "dsp/CatmullRom.h"
 #include "dsp/CubicReads.h"
+#include "dsp/CatmullRom.h"
 #include "support/SameBits.h"
 
 #include <gtest/gtest.h>
