@@ -17,26 +17,26 @@ namespace
 namespace catmull_rom = selmo::catmull_rom;
 using selmo::test::sameBits;
 
-constexpr int kRingSize = 3000; // samples
-constexpr int kLongestRun = 80; // reads: five of sixteen
+constexpr int kCubicRingSize = 3000; // samples
+constexpr int kLongestCubicRun = 80; // reads: five of sixteen
 
-enum class Pattern
+enum class ReadPattern
 {
     climbing, // two samples on per read, as an octave up reads
     scattered, // anywhere inside the ring
     atTheEnds, // the first and last reads that stay inside
 };
 
-struct RunCase
+struct CubicRunCase
 {
     const char* name;
-    Pattern pattern;
+    ReadPattern pattern;
     int count;
 };
 
-void PrintTo (const RunCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo (const CubicRunCase& c, std::ostream* os) { *os << c.name; }
 
-class CubicRun : public ::testing::TestWithParam<RunCase>
+class CubicRun : public ::testing::TestWithParam<CubicRunCase>
 {
 };
 
@@ -45,9 +45,9 @@ TEST_P (CubicRun, ReadsWhatOneReadAtATimeWould)
     const auto& c = GetParam();
     std::mt19937 random (7);
     std::uniform_real_distribution<float> sample (-1.5f, 1.5f), fraction (0.0f, 1.0f);
-    std::uniform_int_distribution<int> inside (1, kRingSize - 3);
+    std::uniform_int_distribution<int> inside (1, kCubicRingSize - 3);
 
-    std::vector<float> ringL ((size_t) kRingSize), ringR ((size_t) kRingSize);
+    std::vector<float> ringL ((size_t) kCubicRingSize), ringR ((size_t) kCubicRingSize);
     for (auto& s : ringL)
         s = sample (random);
     for (auto& s : ringR)
@@ -58,16 +58,16 @@ TEST_P (CubicRun, ReadsWhatOneReadAtATimeWould)
     for (int j = 0; j < c.count; ++j)
     {
         const auto at = (size_t) j;
-        if (c.pattern == Pattern::climbing)
+        if (c.pattern == ReadPattern::climbing)
             indices[at] = 500 + 2 * j;
-        else if (c.pattern == Pattern::scattered)
+        else if (c.pattern == ReadPattern::scattered)
             indices[at] = inside (random);
         else
-            indices[at] = j % 2 == 0 ? 1 : kRingSize - 3;
+            indices[at] = j % 2 == 0 ? 1 : kCubicRingSize - 3;
         // Whole-sample reads too, where the cubic gives the sample itself.
         fractions[at] = j % 5 == 0 ? 0.0f : fraction (random);
     }
-    ASSERT_TRUE (catmull_rom::readsStayInside (indices.data(), c.count, kRingSize));
+    ASSERT_TRUE (catmull_rom::readsStayInside (indices.data(), c.count, kCubicRingSize));
 
     std::vector<float> outL ((size_t) c.count), outR ((size_t) c.count);
     catmull_rom::cubicsInside (ringL.data(), ringR.data(), indices.data(), fractions.data(), c.count, outL.data(),
@@ -75,21 +75,23 @@ TEST_P (CubicRun, ReadsWhatOneReadAtATimeWould)
     for (int j = 0; j < c.count; ++j)
     {
         const auto at = (size_t) j;
-        const float left = catmull_rom::read (ringL.data(), kRingSize, indices[at], fractions[at]);
-        const float right = catmull_rom::read (ringR.data(), kRingSize, indices[at], fractions[at]);
+        const float left = catmull_rom::read (ringL.data(), kCubicRingSize, indices[at], fractions[at]);
+        const float right = catmull_rom::read (ringR.data(), kCubicRingSize, indices[at], fractions[at]);
         EXPECT_TRUE (sameBits (outL[at], left)) << j << ": " << outL[at] << " / " << left;
         EXPECT_TRUE (sameBits (outR[at], right)) << j << ": " << outR[at] << " / " << right;
     }
 }
 
 INSTANTIATE_TEST_SUITE_P (Runs, CubicRun,
-                          ::testing::Values (RunCase { "OneRead", Pattern::scattered, 1 },
-                                             RunCase { "JustShortOfSixteen", Pattern::climbing, 15 },
-                                             RunCase { "Sixteen", Pattern::climbing, 16 },
-                                             RunCase { "SixteenAndOne", Pattern::scattered, 17 },
-                                             RunCase { "ClimbingWithALeftover", Pattern::climbing, 37 },
-                                             RunCase { "ScatteredGrainRun", Pattern::scattered, 64 },
-                                             RunCase { "AtTheRingsEnds", Pattern::atTheEnds, 48 },
-                                             RunCase { "LongerThanAGrainRun", Pattern::scattered, kLongestRun }),
-                          [] (const ::testing::TestParamInfo<RunCase>& run) { return std::string (run.param.name); });
+                          ::testing::Values (CubicRunCase { "OneRead", ReadPattern::scattered, 1 },
+                                             CubicRunCase { "JustShortOfSixteen", ReadPattern::climbing, 15 },
+                                             CubicRunCase { "Sixteen", ReadPattern::climbing, 16 },
+                                             CubicRunCase { "SixteenAndOne", ReadPattern::scattered, 17 },
+                                             CubicRunCase { "ClimbingWithALeftover", ReadPattern::climbing, 37 },
+                                             CubicRunCase { "ScatteredGrainRun", ReadPattern::scattered, 64 },
+                                             CubicRunCase { "AtTheRingsEnds", ReadPattern::atTheEnds, 48 },
+                                             CubicRunCase { "LongerThanAGrainRun", ReadPattern::scattered,
+                                                            kLongestCubicRun }),
+                          [] (const ::testing::TestParamInfo<CubicRunCase>& run)
+                          { return std::string (run.param.name); });
 } // namespace
