@@ -1,4 +1,5 @@
 #include "ShimmerGrains.h"
+#include "CubicReads.h"
 #include "WideRegisterClones.h"
 
 #include <cmath>
@@ -128,14 +129,11 @@ SELMO_WIDE_REGISTER_AND_VECTOR_CLONES void ShimmerGrains::readGrain (int k, int 
     // Both channels read the same ring positions; away from the ring's ends, four in a row.
     if (catmull_rom::readsStayInside (index[k], count, size))
     {
-        catmull_rom::gatherInside (ringL, index[k], count, quadsL);
-        catmull_rom::gatherInside (ringR, index[k], count, quadsR);
+        catmull_rom::cubicsInside (ringL, ringR, index[k], fraction[k], count, grainLeft[k], grainRight[k]);
+        return;
     }
-    else
-    {
-        catmull_rom::gatherAround (ringL, size, index[k], count, quadsL);
-        catmull_rom::gatherAround (ringR, size, index[k], count, quadsR);
-    }
+    catmull_rom::gatherAround (ringL, size, index[k], count, quadsL);
+    catmull_rom::gatherAround (ringR, size, index[k], count, quadsR);
     catmull_rom::cubicRun (quadsL, fraction[k], count, grainLeft[k]);
     catmull_rom::cubicRun (quadsR, fraction[k], count, grainRight[k]);
 }
