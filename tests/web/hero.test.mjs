@@ -292,6 +292,66 @@ describe("the big canvas during a flight", () => {
   });
 });
 
+describe("moving parts on canvases that stay put", () => {
+  /** Where each shown small canvas lies on the big one, by part. */
+  const placesOf = (page) => page.evaluate(() => Object.fromEntries(
+    [...document.querySelectorAll(".heroSprite")].filter((s) => !s.hidden && s.heroBox)
+      .map((s) => [s.dataset.part, s.heroBox.join(",")])));
+
+  // A canvas that moves damages the page where it lay and where it lies, and
+  // a frame with too many damaged boxes repaints everything between the
+  // striker and the keeper; the keeper bobbing and the ball running on a
+  // little from frame to frame keep their canvases where they are.
+  test("the keeper bobbing and the ball running on a little leave their canvases in place", async () => {
+    await withPage({ values: { mode: 1 } }, async (page) => {
+      await answersDelivered(page);
+      await fly(page, 0.3, null);
+      const first = await placesOf(page);
+      assert.ok(first.keeper && first.ball, `keeper and ball shown: ${JSON.stringify(first)}`);
+      for (const position of [0.305, 0.31, 0.315, 0.32]) {
+        await fly(page, position, null);
+        const now = await placesOf(page);
+        assert.equal(now.keeper, first.keeper, `keeper's canvas at ${position}`);
+        assert.equal(now.ball, first.ball, `ball's canvas at ${position}`);
+      }
+    });
+  });
+
+  /** The ball's canvas as shown on the big canvas's grid: "x,y:r,g,b,a" for each pixel with anything on it. */
+  const ballPixels = (page) => page.evaluate(() => {
+    const s = document.querySelector('.heroSprite[data-part="ball"]');
+    const data = s.getContext("2d").getImageData(0, 0, s.width, s.height).data;
+    const seen = [];
+    for (let y = 0; y < s.height; y++)
+      for (let x = 0; x < s.width; x++) {
+        const i = 4 * (y * s.width + x);
+        if (data[i + 3] > 0)
+          seen.push(`${x + s.heroBox[0]},${y + s.heroBox[1]}:${data.slice(i, i + 4).join(",")}`);
+      }
+    return seen;
+  });
+
+  // Drawn in place, the ball and its trail must look as if drawn afresh,
+  // with nothing left of where they were: the ball that ran on by small steps
+  // matches the one drawn at once where it ended.
+  test("the ball run on in place looks as the ball drawn afresh", async () => {
+    const endsAt = async (positions) => {
+      let pixels = null;
+      await withPage({ values: { mode: 1 } }, async (page) => {
+        await answersDelivered(page);
+        for (const position of positions)
+          await fly(page, position, null);
+        pixels = await ballPixels(page);
+      });
+      return pixels;
+    };
+    const afresh = await endsAt([0.34]);
+    const ranOn = await endsAt([0.3, 0.31, 0.32, 0.33, 0.34]);
+    assert.ok(afresh.length > 100, `${afresh.length} pixels of the ball`);
+    assert.deepEqual(ranOn, afresh);
+  });
+});
+
 describe("the small canvases as shown", () => {
   /**
    * The largest difference, in levels of 255, between the hero as the page

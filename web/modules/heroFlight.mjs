@@ -283,19 +283,19 @@ function draw(now, steps = 1) {
   // a canvas changing every frame.
   const trailBoxes = ballBoxes(trail), ghostBoxes = ballBoxes(ghosts);
   const trailApart = !trailBoxes.some((b) => [keeperArea, ...ghostBoxes].some((o) => boxesMeet(b, o)));
-  sprites.trail.draw(trailApart ? [] : trailBoxes, (c) => drawTrail(c, trail));
-  sprites.keeper.draw([keeperArea], (c) => drawKeeper(c, geo, pal, keeper));
+  sprites.trail.follow(trailApart ? [] : trailBoxes, (c) => drawTrail(c, trail));
+  sprites.keeper.follow([keeperArea], (c) => drawKeeper(c, geo, pal, keeper));
   placeKeeperSelector(keeperX / geo.W);
   sprites.ghosts.draw(ghostBoxes, (c) => {
     for (const g of ghosts)
       drawBall(c, g.x, g.y, g.r, g.alpha);
   });
-  sprites.ball.draw(trailApart ? [...trailBoxes, ballBox(ball.x, ball.y, ball.r)] : [ballBox(ball.x, ball.y, ball.r)],
-                    (c) => {
-                      if (trailApart)
-                        drawTrail(c, trail);
-                      drawBall(c, ball.x, ball.y, ball.r, 1);
-                    });
+  const ballBoxNow = ballBox(ball.x, ball.y, ball.r);
+  sprites.ball.follow(trailApart ? [...trailBoxes, ballBoxNow] : [ballBoxNow], (c) => {
+    if (trailApart)
+      drawTrail(c, trail);
+    drawBall(c, ball.x, ball.y, ball.r, 1);
+  });
   sprites.label.draw(saveLabel ? [saveLabelBox(ip)] : [], (c) => drawSaveLabel(c, ip, t, shot.keeperFrac, hero.frame));
   sprites.graze.draw(graze ? [grazeFlickBox(ip)] : [], (c) => drawGrazeFlick(c, ip, t, shot));
   hero.frame += steps;

@@ -17,6 +17,12 @@
 const GROWTH_STEP = 32;
 
 /**
+ * Room left around a moving part when its canvas is placed, in pixels of the
+ * big canvas: the ball runs about ten of them a frame, a figure bobs by two.
+ */
+const ROOM = 48;
+
+/**
  * The small canvases over one big canvas, bottom to top in the order of
  * `names`, and the big canvas's scale on the page that they all follow.
  */
@@ -70,6 +76,8 @@ export class Sprite {
     this.at = null;
     /** The box [x, y, width, height] of the big canvas that the last draw covered, or null. */
     this.area = null;
+    /** The box of the big canvas that the part drawn by follow covers now, or null. */
+    this.shown = null;
   }
 
   /** Sprites keep the order they were made in: each goes after the base and the ones before it. */
@@ -143,7 +151,44 @@ export class Sprite {
     ctx.restore();
   }
 
+  /**
+   * Draws a part that moves, `paint(ctx)` kept to the boxes as draw keeps
+   * it, but leaves the canvas where it lies while the part stays on it, with
+   * room around it, and clears and draws only the box the part covered in
+   * the last frame and the box it covers now. Moving a canvas damages the
+   * page where it lay and where it lies; WebKit adds each frame's damaged
+   * boxes into one region of bands, and once that region has more than a
+   * few boxes in it the view repaints their whole bounding box, which with
+   * the striker on the left and the keeper on the right was most of the
+   * hero every frame. A canvas that stays put damages one box per frame.
+   */
+  follow(boxes, paint) {
+    const shown = unionOf(boxes, this.base.width, this.base.height);
+    const kept = this.area, last = this.shown;
+    this.shown = shown;
+    if (shown === null) {
+      this.hide();
+      return;
+    }
+    if (this.canvas.hidden || kept === null || last === null || !contains(kept, shown)) {
+      const [x, y, w, h] = shown;
+      const room = unionOf([[x - ROOM, y - ROOM, w + 2 * ROOM, h + 2 * ROOM]], this.base.width, this.base.height);
+      this.draw([room], (ctx) => paintWithin(ctx, shown, paint));
+      return;
+    }
+    const [x, y] = kept;
+    const [cx, cy, cw, ch] = unionOf([last, shown], this.base.width, this.base.height);
+    const ctx = this.ctx;
+    ctx.setTransform(1, 0, 0, 1, 0, 0);
+    ctx.clearRect(cx - x, cy - y, cw, ch);
+    ctx.save();
+    ctx.translate(-x, -y);
+    paintWithin(ctx, shown, paint);
+    ctx.restore();
+  }
+
   hide() {
+    this.shown = null;
     this.area = null;
     if (!this.canvas.hidden) {
       this.canvas.hidden = true;
@@ -187,6 +232,22 @@ export class Sprite {
     if (this.at !== null)
       this.place(this.at[0], this.at[1]);
   }
+}
+
+/** Whether box `outer` holds all of box `inner`. */
+function contains(outer, inner) {
+  return inner[0] >= outer[0] && inner[1] >= outer[1] && inner[0] + inner[2] <= outer[0] + outer[2]
+    && inner[1] + inner[3] <= outer[1] + outer[3];
+}
+
+/** paint(ctx), keeping only what falls in the box [x, y, width, height] of the context's current coordinates. */
+function paintWithin(ctx, [x, y, w, h], paint) {
+  ctx.save();
+  ctx.beginPath();
+  ctx.rect(x, y, w, h);
+  ctx.clip();
+  paint(ctx);
+  ctx.restore();
 }
 
 /** The smallest box of whole pixels inside the W × H canvas that holds all the boxes, or null if none shows. */
