@@ -842,11 +842,10 @@ namespace HWY_NAMESPACE
         }
     }
 
-    /** One square block of whole registers, from rows of from (stride fromStride) into rows
-        of to (stride toStride). */
-    template <class D>
-    HWY_INLINE void TransposeBlock ([[maybe_unused]] D d, const double* from, size_t fromStride, double* to,
-                                    size_t toStride)
+    /** One square block of whole registers, from rows of from (stride fromStride, aligned)
+        into the rows rowOf(0) .. rowOf(kStep - 1), each aligned or not. */
+    template <class D, class RowOf>
+    HWY_INLINE void TransposeBlock ([[maybe_unused]] D d, const double* from, size_t fromStride, RowOf rowOf)
     {
         constexpr size_t kStep = hn::MaxLanes (D());
 #if HWY_TARGET != HWY_SCALAR // one lane: no shuffles
@@ -856,31 +855,31 @@ namespace HWY_NAMESPACE
             const auto r2 = hn::Load (d, from + 2 * fromStride), r3 = hn::Load (d, from + 3 * fromStride);
             const auto t0 = hn::InterleaveLower (d, r0, r1), t1 = hn::InterleaveUpper (d, r0, r1);
             const auto t2 = hn::InterleaveLower (d, r2, r3), t3 = hn::InterleaveUpper (d, r2, r3);
-            hn::Store (hn::ConcatLowerLower (d, t2, t0), d, to);
-            hn::Store (hn::ConcatLowerLower (d, t3, t1), d, to + toStride);
-            hn::Store (hn::ConcatUpperUpper (d, t2, t0), d, to + 2 * toStride);
-            hn::Store (hn::ConcatUpperUpper (d, t3, t1), d, to + 3 * toStride);
+            hn::StoreU (hn::ConcatLowerLower (d, t2, t0), d, rowOf (0));
+            hn::StoreU (hn::ConcatLowerLower (d, t3, t1), d, rowOf (1));
+            hn::StoreU (hn::ConcatUpperUpper (d, t2, t0), d, rowOf (2));
+            hn::StoreU (hn::ConcatUpperUpper (d, t3, t1), d, rowOf (3));
         }
         else if constexpr (kStep == 2)
         {
             const auto r0 = hn::Load (d, from), r1 = hn::Load (d, from + fromStride);
-            hn::Store (hn::InterleaveLower (d, r0, r1), d, to);
-            hn::Store (hn::InterleaveUpper (d, r0, r1), d, to + toStride);
+            hn::StoreU (hn::InterleaveLower (d, r0, r1), d, rowOf (0));
+            hn::StoreU (hn::InterleaveUpper (d, r0, r1), d, rowOf (1));
         }
         else
 #endif
         {
             for (size_t i = 0; i < kStep; ++i)
                 for (size_t j = 0; j < kStep; ++j)
-                    to[j * toStride + i] = from[i * fromStride + j];
+                    rowOf (j)[i] = from[i * fromStride + j];
         }
     }
 
-    /** to[j][i] = from[i][j] for height rows and width columns; whole registers where both
-        are multiples of the register width (rows aligned), element by element otherwise. */
-    template <class D>
-    HWY_INLINE void Transpose (D d, const double* from, size_t fromStride, double* to, size_t toStride, int height,
-                               int width)
+    /** rowOf(j)[i] = from[i * fromStride + j] for height rows and width columns, into rows
+        anywhere in memory; whole registers where both counts are multiples of the register
+        width (from's rows aligned), element by element otherwise. */
+    template <class D, class RowOf>
+    HWY_INLINE void Transpose (D d, const double* from, size_t fromStride, RowOf rowOf, int height, int width)
     {
         const int step = static_cast<int> (hn::MaxLanes (D()));
         if (height % step == 0 && width % step == 0)
@@ -888,49 +887,13 @@ namespace HWY_NAMESPACE
             for (int i = 0; i < height; i += step)
                 for (int j = 0; j < width; j += step)
                     TransposeBlock (d, from + static_cast<size_t> (i) * fromStride + static_cast<size_t> (j),
-                                    fromStride, to + static_cast<size_t> (j) * toStride + static_cast<size_t> (i),
-                                    toStride);
+                                    fromStride, [&] (size_t r) { return rowOf (static_cast<size_t> (j) + r) + i; });
             return;
         }
         for (int i = 0; i < height; ++i)
             for (int j = 0; j < width; ++j)
-                to[static_cast<size_t> (j) * toStride + static_cast<size_t> (i)] =
+                rowOf (static_cast<size_t> (j))[i] =
                     from[static_cast<size_t> (i) * fromStride + static_cast<size_t> (j)];
-    }
-
-    /** to[j][i] = from[i * fromStride + j] for height rows and width columns: Transpose() into
-        rows anywhere in memory, each aligned or not; whole four-lane registers where both
-        counts are multiples of four (from's rows aligned), element by element otherwise. */
-    template <class D>
-    HWY_INLINE void TransposeInto ([[maybe_unused]] D d, const double* from, size_t fromStride, double* const* to,
-                                   int height, int width)
-    {
-#if HWY_TARGET != HWY_SCALAR // one lane: no shuffles
-        if constexpr (hn::MaxLanes (D()) == 4)
-        {
-            if (height % 4 == 0 && width % 4 == 0)
-            {
-                for (int i = 0; i < height; i += 4)
-                    for (int j = 0; j < width; j += 4)
-                    {
-                        const double* at = from + static_cast<size_t> (i) * fromStride + static_cast<size_t> (j);
-                        double* const* into = to + j;
-                        const auto r0 = hn::Load (d, at), r1 = hn::Load (d, at + fromStride);
-                        const auto r2 = hn::Load (d, at + 2 * fromStride), r3 = hn::Load (d, at + 3 * fromStride);
-                        const auto t0 = hn::InterleaveLower (d, r0, r1), t1 = hn::InterleaveUpper (d, r0, r1);
-                        const auto t2 = hn::InterleaveLower (d, r2, r3), t3 = hn::InterleaveUpper (d, r2, r3);
-                        hn::StoreU (hn::ConcatLowerLower (d, t2, t0), d, into[0] + i);
-                        hn::StoreU (hn::ConcatLowerLower (d, t3, t1), d, into[1] + i);
-                        hn::StoreU (hn::ConcatUpperUpper (d, t2, t0), d, into[2] + i);
-                        hn::StoreU (hn::ConcatUpperUpper (d, t3, t1), d, into[3] + i);
-                    }
-                return;
-            }
-        }
-#endif
-        for (int i = 0; i < height; ++i)
-            for (int j = 0; j < width; ++j)
-                to[j][i] = from[static_cast<size_t> (i) * fromStride + static_cast<size_t> (j)];
     }
 
     /** Asks for the stretch of each live lane's delay ring that the next span's taps will
@@ -980,7 +943,8 @@ namespace HWY_NAMESPACE
                 RunStages<1> (d, s, span, runs, k, l, rows[l]);
         for (int l = s.lanes; l < padded; ++l)
             std::fill (rows[l], rows[l] + length, 0.0); // padding lanes stay silent
-        Transpose (d, rows[0], kSpan, columns[0], LineLanes::kMaxLanes, padded, length);
+        Transpose (
+            d, rows[0], kSpan, [&] (size_t j) { return columns[j]; }, padded, length);
 
         // Sample by sample, a register of lanes at a time: the delay's input from the last
         // feedback value, then the filters give the next one. The inputs go back into the rows.
@@ -993,7 +957,8 @@ namespace HWY_NAMESPACE
             into[l] = l < lanes && span.delayWrite[l] + length <= s.delaySize[l]
                           ? s.base + s.delayStart[l] + span.delayWrite[l]
                           : rows[l];
-        TransposeInto (d, columns[0], LineLanes::kMaxLanes, into, length, padded);
+        Transpose (
+            d, columns[0], LineLanes::kMaxLanes, [&] (size_t l) { return into[l]; }, length, padded);
         for (size_t l = 0; l < lanes; ++l)
             if (into[l] == rows[l])
                 WriteDelay (d, s, l, span.delayWrite[l], length, rows[l]);
