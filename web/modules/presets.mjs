@@ -100,6 +100,32 @@ function renderList() {
     catList.append(row);
   }
   setCur(curPresetName);
+  placeFlyouts();
+}
+
+/** Lifts a flyout by what would run past the window's bottom, so that it opens
+    level with its row where there is room and ends inside the window where
+    there is not (the style sheet caps its height to the window). */
+function placeFlyout(fly) {
+  const margin = parseFloat(getComputedStyle(fly).getPropertyValue("--fly-margin")) || 0;
+  fly.style.top = "";
+  const display = fly.style.display;
+  fly.style.display = "block";  // measured as it opens, whether or not it is open now
+  const rowTop = fly.parentElement.getBoundingClientRect().top;
+  const overrun = rowTop + fly.offsetHeight - (window.innerHeight - margin);
+  fly.style.display = display;
+  const lift = Math.min(Math.max(overrun, 0), Math.max(rowTop - margin, 0));
+  if (lift > 0)
+    fly.style.top = -lift + "px";
+}
+
+/** Places every flyout while the menu is open: its rows have moved only when
+    it opened, the list changed or the window's size changed. */
+function placeFlyouts() {
+  if (!$("presetBar").classList.contains("open"))
+    return;
+  for (const fly of $("pCatList").querySelectorAll(".pFly"))
+    placeFlyout(fly);
 }
 
 function refreshList() {
@@ -244,7 +270,9 @@ export function wirePresetBrowser(afterLoad) {
   listen($("pNameBtn"), "click", () => {
     hidePresetMessage();
     bar.classList.toggle("open");
+    placeFlyouts();
   });
+  listen(window, "resize", placeFlyouts);
   listen($("pPrev"), "click", () => stepPreset(-1));
   listen($("pNext"), "click", () => stepPreset(1));
   listen($("pCatList"), "click", onPresetListClick);
