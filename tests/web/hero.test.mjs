@@ -517,6 +517,17 @@ describe("keeper drag", () => {
     });
   });
 
+  test("without a native side there is no keeper position to drag, and a drag fails nowhere", async () => {
+    await withPage({ bridge: false }, async (page, seen) => {
+      const from = await viewPoint(page, KEEPER_X, G - 40);
+      await drag(page, from.x, from.y, 60, 0);
+      await nextFrames(page);
+      const left = await page.locator("#keeperSel").evaluate((e) => parseFloat(e.style.left));
+      assert.ok(Math.abs(left - 100 * KEEPER_X / W) < 0.05, `keeper moved to ${left}%`);
+      assert.deepEqual(seen.consoleErrors, []);
+    });
+  });
+
   test("the hero keeper selector follows the keeper", async () => {
     await withPage({}, async (page) => {
       await hostSets(page, "slider", "keeperPos", 30);
@@ -525,6 +536,69 @@ describe("keeper drag", () => {
       assert.ok(Math.abs(left - 100 * (FX + (GX - FX) * 0.3) / W) < 0.05, `selector at ${left}%`);
     });
   });
+});
+
+describe("the scene with and without a native side", () => {
+  // A preview, a test or a failed bridge announces no relays: the scene then
+  // shows the parameters' defaults and runs on by itself, as it does with the
+  // editor before its first flight.
+  const CASES = [
+    { what: "without a native side", options: { bridge: false } },
+    { what: "with the editor's bridge", options: {} },
+  ];
+  const DEFAULT_KEEPER = 0.64, NOON_SKY = "#6FB0E8";
+
+  /** Points along the flight path at the default spin and power, a ball's width apart or closer. */
+  const DEFAULT_PATH = Array.from({ length: 101 }, (_, i) => {
+    const b = ballAt(i / 100, 0.5, 0.45);
+    return [b.x, b.y];
+  });
+
+  /** Resolves to whether the hero along the path changes within a generous bound. */
+  async function runsOn(page) {
+    const first = await pixels(page, DEFAULT_PATH);
+    const changed = (now) => now.some((p, i) => p.some((v, k) => v !== first[i][k]));
+    for (const deadline = Date.now() + 30000; Date.now() < deadline;) {
+      await nextFrames(page);
+      if (changed(await pixels(page, DEFAULT_PATH)))
+        return true;
+    }
+    return false;
+  }
+
+  /** The name tags' and their knobs' horizontal extents in the deck. */
+  const nameTagPlaces = () => {
+    const span = (id) => {
+      const r = document.getElementById(id).getBoundingClientRect();
+      return { left: r.left, right: r.right };
+    };
+    return { striker: span("flowStriker"), keeper: span("flowKeeper"), spin: span("k_spin"),
+             power: span("k_power"), save: span("k_save") };
+  };
+  const tagsOverTheirKnobs = (p) => p.striker.left <= p.spin.left + 1 && p.striker.right >= p.power.right - 1 &&
+                                    p.keeper.left <= p.save.left && p.keeper.right >= p.save.right &&
+                                    p.striker.right <= p.keeper.left;
+
+  for (const c of CASES)
+    test(`${c.what}: drawn at the defaults, running, the name tags over their knobs`, async () => {
+      await withPage(c.options, async (page, seen) => {
+        await answersDelivered(page);
+        const [sky] = await pixels(page, [[4, 4]]);
+        assertColour(sky, hex(NOON_SKY), 4, "the default scene's sky");
+        await page.waitForFunction(() => document.getElementById("keeperSel").style.left !== "");
+        const keeperLeft = await page.locator("#keeperSel").evaluate((e) => parseFloat(e.style.left));
+        const expected = 100 * (FX + (GX - FX) * DEFAULT_KEEPER) / W;
+        assert.ok(Math.abs(keeperLeft - expected) < 0.05, `keeper at ${keeperLeft}%, not ${expected}%`);
+
+        assert.ok(await runsOn(page), "the ball runs along its path");
+
+        const placed = `(${tagsOverTheirKnobs})((${nameTagPlaces})())`;
+        await page.waitForFunction(placed, null, { polling: 100, timeout: 30000 }).catch(() => {});
+        const places = await page.evaluate(nameTagPlaces);
+        assert.ok(tagsOverTheirKnobs(places), `name tags at ${JSON.stringify(places)}`);
+        assert.deepEqual(seen.consoleErrors, []);
+      });
+    });
 });
 
 describe("advanced panel open", () => {

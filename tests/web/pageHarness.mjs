@@ -203,7 +203,8 @@ export async function centreOf(page, selector) {
 
 /**
  * One browser for the test file, and a runner that opens a started page for a
- * test, closes it afterwards and checks that the page raised no error.
+ * test, closes it afterwards and checks that the page raised no error. The
+ * test's body gets the page and what it did (as openPage returns it).
  */
 export function pageSuite() {
   let browser;
@@ -216,7 +217,7 @@ export function pageSuite() {
   return async function withPage(options, body) {
     const opened = await openStartedPage(browser, options);
     try {
-      await body(opened.page);
+      await body(opened.page, opened.seen);
       assert.deepEqual(opened.seen.errors, []);
     } finally {
       await opened.context.close();

@@ -8,7 +8,7 @@ import { ballBox, grazeFlickBox, keeperBox, kickFlashBox, saveLabelBox, strikerB
 import { drawBall, drawGrazeFlick, drawGuide, drawKeeper, drawKickFlash, drawSaveLabel, drawStriker, drawStroke,
          drawTrail, drawWatermark, keeperPose, keeperXFor, pathPoint, SCENES, scene, stillLayer, strikerPose,
          trailBalls } from "./heroScene.mjs";
-import { readChoiceOf, readScaled, relayStates, setNormalised, slider } from "./params.mjs";
+import { hasSlider, readChoiceOf, readScaled, relayStates, setNormalised, slider } from "./params.mjs";
 import { SpriteStack, unionOf } from "./heroSprites.mjs";
 import { drawingEnabled, finishDraw } from "./pencil.mjs";
 import { guarded } from "./report.mjs";
@@ -216,8 +216,9 @@ function echoGhosts(shot, now) {
 
 
 
-/** Keeper can be dragged only when the echo time follows the flight. */
-const keeperDraggable = () => store.get("saveTimeMode") === 0;
+/** Keeper can be dragged only when the echo time follows the flight, and only
+    with a keeper position to set (there is none without a native side). */
+const keeperDraggable = () => store.get("saveTimeMode") === 0 && hasSlider("keeperPos");
 
 /** One frame of the hero scene. */
 function draw(now, steps = 1) {

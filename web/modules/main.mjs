@@ -20,18 +20,22 @@ const STRIKER_INFERENCE_DELAY_MS = 150;
 const start = (part, fn) => guarded(`starting ${part}`, fn);
 
 start("the preset markup", placePresetMarkup);
-// Without a native side the library stands in an empty bridge: the page then
-// lays itself out with nothing bound, as it does without the library.
+// Without a native side the library stands in an empty bridge that announces
+// no relays: the controls, presets and history are then left unbound, while
+// the scene still shows, at the parameters' defaults.
 if (bridgeReady())
   start("the relays", obtainRelayStates);
-if (bridgeReady() && relaysAnnounced()) {
+const bound = bridgeReady() && relaysAnnounced();
+if (bound) {
   start("the native functions", fetchNativeFunctions);
   start("the display events", () => {
     listenBackend("viz", onViz);
     listenBackend("auto", onAuto);
   });
   start("the controls", bindControls);
-  start("the advanced drawer", wireAdvanced);
+}
+start("the advanced drawer", wireAdvanced);
+if (bound) {
   start("the preset browser", () => wirePresetBrowser(() => {
     syncDrawnCurve();
     applyInferredStriker();
@@ -39,17 +43,17 @@ if (bridgeReady() && relaysAnnounced()) {
   later(STRIKER_INFERENCE_DELAY_MS, applyInferredStriker);
   start("the history", wireHistory);
   start("the selectors", bindSelectors);
-  start("the hero", setupCanvas);
+}
+start("the hero", setupCanvas);
+if (bound) {
   start("the pencil", setupPencil);
   syncDrawnCurve();
-  startAnimation();
-  start("the name tags", () => {
-    placeNameTags();
-    listen(window, "resize", placeNameTags);
-    setTimeout(placeNameTags, 300);
-    setTimeout(placeNameTags, 1200);
-  });
-} else {
-  start("the advanced drawer", wireAdvanced);
 }
+startAnimation();
+start("the name tags", () => {
+  placeNameTags();
+  listen(window, "resize", placeNameTags);
+  setTimeout(placeNameTags, 300);
+  setTimeout(placeNameTags, 1200);
+});
 start("the dialogs and update notice", startHelpAndUpdates);

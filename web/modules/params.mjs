@@ -109,7 +109,18 @@ export function setChoice(state, id, index) {
   });
 }
 
+/** Defaults of the continuous parameters, in their own units, from the plug-in's table. */
+const SLIDER_DEFAULTS = new Map(PARAMETER_TABLE.filter((p) => p.kind === "slider" && Number.isFinite(p.default))
+  .map((p) => [p.id, p.default]));
+
+/** Whether the editor announced a slider relay for the parameter. */
+export const hasSlider = (id) => sliders.has(id);
+
+/** A parameter's value in its own units. Without a relay for it (no native side, as
+    in a preview) it stands at its default; a relay whose read fails gives 0. */
 export function readScaled(id) {
+  if (!sliders.has(id))
+    return SLIDER_DEFAULTS.get(id) ?? 0;
   return guarded(`reading ${id}`, () => {
     const v = sliders.get(id).getScaledValue();
     return Number.isFinite(v) ? v : 0;
