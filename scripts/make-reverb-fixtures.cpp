@@ -4,6 +4,8 @@
 // Built and run by scripts/make-reverb-fixtures.
 
 #include "../tests/reverb/ImpulseRender.h"
+#include "../tests/support/BandLevels.h"
+#include "../tests/support/MathsLibraryKey.h"
 
 #include <cstdio>
 
@@ -23,7 +25,13 @@ int main (int argc, char** argv)
                   kHostBlock);
     std::fprintf (out, "# Per space: its id, the SHA-256 of %d samples (float bits, little-endian, L R interleaved),\n",
                   kDigestSamples);
-    std::fprintf (out, "# then the first %d samples of each side as float bits in hex.\n", kVerbatimSamples);
+    std::fprintf (out,
+                  "# then the first %d samples of each side as float bits in hex, and the levels of each side in\n",
+                  kVerbatimSamples);
+    std::fprintf (out, "# %d bands per %g s slice in dB (tests/support/BandLevels.h). The bits hold where the maths\n",
+                  band_levels::kBands, band_levels::kSliceSeconds);
+    std::fprintf (out, "# library and architecture give the key below (tests/support/MathsLibraryKey.h), the levels\n");
+    std::fprintf (out, "# everywhere.\nmaths %s\n", maths_library_key::current().c_str());
     for (const auto& space : spaces())
     {
         vrb::SpaceReverb reverb;
@@ -38,6 +46,8 @@ int main (int argc, char** argv)
                               hexBits ((*side)[static_cast<size_t> (i)]).c_str());
             std::fprintf (out, "\n");
         }
+        const auto levels = band_levels::levelsOf (response.left, response.right, kRate);
+        std::fprintf (out, "levels %s\n", band_levels::toText (levels).c_str());
     }
     return std::fclose (out) == 0 ? 0 : 1;
 }

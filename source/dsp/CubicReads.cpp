@@ -34,7 +34,7 @@ namespace
         }
     }
 
-#if SELMO_WIDE_TARGET_VERSIONS
+#if SELMO_WIDE_X86_64_V4_VERSIONS
     __attribute__ ((target ("arch=x86-64-v4"))) inline __m512 fourQuads (const float* ring, const int* indices,
                                                                          int first) noexcept
     {
@@ -98,7 +98,9 @@ namespace
         gatheredCubics (ringL, indices + j, fractions + j, count - j, outL + j);
         gatheredCubics (ringR, indices + j, fractions + j, count - j, outR + j);
     }
+#endif
 
+#if SELMO_WIDE_TARGET_VERSIONS
     __attribute__ ((target ("avx2"))) void cubicsInsideAvx2 (const float* ringL, const float* ringR, const int* indices,
                                                              const float* fractions, int count, float* outL,
                                                              float* outR) noexcept
@@ -125,8 +127,10 @@ namespace
 extern "C" Cubics selmoChooseCubicsInside() noexcept
 {
     __builtin_cpu_init();
+#if SELMO_WIDE_X86_64_V4_VERSIONS
     if (__builtin_cpu_supports ("x86-64-v4"))
         return cubicsInsideWide;
+#endif
     if (__builtin_cpu_supports ("avx2"))
         return cubicsInsideAvx2;
     return cubicsInsideBaseline;

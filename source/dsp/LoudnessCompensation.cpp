@@ -101,6 +101,7 @@ namespace
     // Built for the widest registers this CPU has, the loader picking the version (so the audio
     // thread never chooses at first use): a divider that takes eight lanes at once takes them
     // in about the time of one.
+#if SELMO_WIDE_X86_64_V4_VERSIONS
     __attribute__ ((target ("arch=x86-64-v4"))) void gainTargets (const double* inputPower, const double* outputPower,
                                                                   double* targets, int count) noexcept
     {
@@ -119,6 +120,7 @@ namespace
         }
         remainingTargets (inputPower, outputPower, targets, j, count);
     }
+#endif
 
     __attribute__ ((target ("avx2"))) void gainTargets (const double* inputPower, const double* outputPower,
                                                         double* targets, int count) noexcept

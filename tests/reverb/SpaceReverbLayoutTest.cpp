@@ -1,4 +1,6 @@
 #include "../support/AllocationCounter.h"
+#include "../support/BandLevels.h"
+#include "../support/MathsLibraryKey.h"
 #include "ImpulseRender.h"
 #include "reverb/SpaceReverb.h"
 
@@ -21,13 +23,21 @@ struct GoldenSpace
 {
     std::string digest;
     std::vector<std::string> left, right; // float bits in hex
+    std::vector<double> levels; // band_levels
+};
+
+struct Goldens
+{
+    std::string mathsKey; // what the bits were recorded under
+    std::map<int, GoldenSpace> spaces;
 };
 
 /** Reads the committed impulse responses, keyed by space id. */
-std::map<int, GoldenSpace> readGoldens()
+Goldens readGoldens()
 {
     std::ifstream file (std::string (SELMO_TEST_DATA_DIR) + "/reverb/fixtures/impulse-responses-48k.txt");
-    std::map<int, GoldenSpace> spaces;
+    Goldens goldens;
+    auto& spaces = goldens.spaces;
     std::string line;
     GoldenSpace* current = nullptr;
     std::vector<std::string>* side = nullptr;
@@ -38,7 +48,9 @@ std::map<int, GoldenSpace> readGoldens()
         std::istringstream words (line);
         std::string word;
         words >> word;
-        if (word == "space")
+        if (word == "maths")
+            std::getline (words >> std::ws, goldens.mathsKey);
+        else if (word == "space")
         {
             int id = 0;
             words >> id;
@@ -47,6 +59,13 @@ std::map<int, GoldenSpace> readGoldens()
         }
         else if (current != nullptr && word == "digest")
             words >> current->digest;
+        else if (current != nullptr && word == "levels")
+        {
+            std::string rest;
+            std::getline (words, rest);
+            current->levels = band_levels::fromText (rest);
+            side = nullptr;
+        }
         else if (current != nullptr && (word == "left" || word == "right"))
             side = word == "left" ? &current->left : &current->right;
         else if (side != nullptr)
@@ -56,7 +75,7 @@ std::map<int, GoldenSpace> readGoldens()
                 side->push_back (word);
         }
     }
-    return spaces;
+    return goldens;
 }
 
 /** A random run of space changes, with and without clears, in blocks of random length. */
@@ -100,30 +119,49 @@ class GoldenImpulse : public ::testing::TestWithParam<int>
 {
 protected:
     static void SetUpTestSuite() { goldens = readGoldens(); }
-    static std::map<int, GoldenSpace> goldens;
+    static Goldens goldens;
+
+    /** The recorded space, and this build's response to it through the planned layout. */
+    const GoldenSpace& golden() const { return goldens.spaces.at (GetParam()); }
+    static reverb_fixture::Response render (int id)
+    {
+        const auto& config = id < 0 ? SpaceReverb::kEthereal : SpaceReverb::kConfigs[static_cast<size_t> (id)];
+        SpaceReverb reverb;
+        reverb.prepare (reverb_fixture::kRate, reverb_fixture::kHostBlock);
+        return reverb_fixture::renderImpulse (reverb, config);
+    }
 };
 
-std::map<int, GoldenSpace> GoldenImpulse::goldens;
+Goldens GoldenImpulse::goldens;
 
 TEST_P (GoldenImpulse, PlannedLayoutMatchesTheReferenceLayoutBitForBit)
 {
     const int id = GetParam();
-    ASSERT_EQ (goldens.count (id), 1u) << "fixture lacks space " << id;
-    const auto& golden = goldens.at (id);
-    ASSERT_EQ (golden.left.size(), size_t (reverb_fixture::kVerbatimSamples));
-    ASSERT_EQ (golden.right.size(), size_t (reverb_fixture::kVerbatimSamples));
+    ASSERT_EQ (goldens.spaces.count (id), 1u) << "fixture lacks space " << id;
+    const auto& recorded = golden();
+    ASSERT_EQ (recorded.left.size(), size_t (reverb_fixture::kVerbatimSamples));
+    ASSERT_EQ (recorded.right.size(), size_t (reverb_fixture::kVerbatimSamples));
+    const auto here = maths_library_key::current();
+    if (here != goldens.mathsKey)
+        GTEST_SKIP() << "the bits were recorded where the maths library and architecture give \"" << goldens.mathsKey
+                     << "\", here \"" << here << "\"; the levels are compared instead";
 
-    const auto& config = id < 0 ? SpaceReverb::kEthereal : SpaceReverb::kConfigs[static_cast<size_t> (id)];
-    SpaceReverb reverb;
-    reverb.prepare (reverb_fixture::kRate, reverb_fixture::kHostBlock);
-    const auto response = reverb_fixture::renderImpulse (reverb, config);
-
-    for (size_t i = 0; i < golden.left.size(); ++i)
+    const auto response = render (id);
+    for (size_t i = 0; i < recorded.left.size(); ++i)
     {
-        ASSERT_EQ (reverb_fixture::hexBits (response.left[i]), golden.left[i]) << "left sample " << i;
-        ASSERT_EQ (reverb_fixture::hexBits (response.right[i]), golden.right[i]) << "right sample " << i;
+        ASSERT_EQ (reverb_fixture::hexBits (response.left[i]), recorded.left[i]) << "left sample " << i;
+        ASSERT_EQ (reverb_fixture::hexBits (response.right[i]), recorded.right[i]) << "right sample " << i;
     }
-    EXPECT_EQ (reverb_fixture::digest (response), golden.digest);
+    EXPECT_EQ (reverb_fixture::digest (response), recorded.digest);
+}
+
+// Where the bits may differ in the last place, a change of sound still shows in the levels.
+TEST_P (GoldenImpulse, LevelsPerBandAndSliceMatchTheRecordingOnEveryMachine)
+{
+    ASSERT_EQ (goldens.spaces.count (GetParam()), 1u) << "fixture lacks space " << GetParam();
+    const auto response = render (GetParam());
+    const auto levels = band_levels::levelsOf (response.left, response.right, reverb_fixture::kRate);
+    EXPECT_EQ (band_levels::firstDifference (levels, golden().levels), "");
 }
 
 INSTANTIATE_TEST_SUITE_P (Spaces, GoldenImpulse, ::testing::Values (-1, 0, 3, 12, 13, 14));
