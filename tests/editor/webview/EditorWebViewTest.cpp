@@ -203,6 +203,37 @@ TEST_F (EditorWebView, StaysOnItsPageWhenSentElsewhere)
     other.deleteFile();
 }
 
+// The other files under the page's own root are its resources, not pages: an
+// unknown one would leave an empty document, the framework's script would show
+// as text, either until the editor is opened again. The page stays, still
+// works, and still loads the script. As above, the wait for a replacement is
+// long enough for it to load.
+TEST_F (EditorWebView, StaysOnItsPageWhenSentToAnotherFileUnderItsRoot)
+{
+    const auto root = juce::WebBrowserComponent::getResourceProviderRoot();
+
+    for (const auto* path : { "no-such-page.html", "index.js", "index.js?index.html" })
+    {
+        const auto address = juce::JSON::toString (root + path);
+        evaluate ("window.__stayed = true; window.location.href = " + address + "; true");
+        ASSERT_FALSE (waitFor (
+            [&] {
+                return evaluate ("window.__stayed !== true && window.location.href === " + address) == juce::var (true);
+            },
+            5000))
+            << path << " replaced the page";
+        EXPECT_EQ (evaluate ("window.__stayed === true && typeof window.Juce === 'object'"), juce::var (true)) << path;
+    }
+
+    processor->setCurrentPresetName ("Sub Anchor");
+    evaluate ("Juce.getNativeFunction('getCurrentPreset')().then((v) => { window.__preset = v; });"
+              "import('./index.js?again').then((m) => { window.__library = typeof m.getNativeFunction; }); true");
+    EXPECT_TRUE (waitFor ([this] { return evaluate ("window.__preset") == juce::var ("Sub Anchor"); }))
+        << "native calls from the page still complete";
+    EXPECT_TRUE (waitFor ([this] { return evaluate ("window.__library") == juce::var ("function"); }))
+        << "the script still loads as a resource";
+}
+
 namespace
 {
 /** Every folder directly in the home's cache and data folders, by path. */
