@@ -50,3 +50,10 @@ add_test (NAME editor.helperEndsWithHost
     COMMAND "${SELMO_XVFB_RUN}" -a -s "-screen 0 1280x1024x24"
         "${CMAKE_SOURCE_DIR}/tests/editor/webview/helper-ends-with-host.sh" "$<TARGET_FILE:SELMO_Standalone>")
 set_tests_properties (editor.helperEndsWithHost PROPERTIES RUN_SERIAL TRUE TIMEOUT 120)
+
+# The standalone window's page sits below its banner from the first layout on:
+# a few launches, each bounded by its start-up and a short steady wait.
+add_test (NAME editor.standaloneWebViewBelowBanner
+    COMMAND "${SELMO_XVFB_RUN}" -a -s "-screen 0 1280x1024x24"
+        "${CMAKE_SOURCE_DIR}/tests/editor/webview/standalone-web-view-below-banner.sh" "$<TARGET_FILE:SELMO_Standalone>" 3)
+set_tests_properties (editor.standaloneWebViewBelowBanner PROPERTIES TIMEOUT 600 COST 30)

@@ -3,14 +3,17 @@
 #include <juce_gui_extra/juce_gui_extra.h>
 
 /** The editor's web view, kept on the product's own page: it goes only to
-    addresses under the resource root, so a dropped file, a link or a script
-    can never replace the interface with something else. Message thread only. */
+    the page's own address, so a dropped file, a link or a script can never
+    replace the interface with something else (another file under the resource
+    root included). What the page loads is no navigation and is not checked
+    here. Message thread only. */
 class PageWebView final : public juce::WebBrowserComponent
 {
 public:
     using juce::WebBrowserComponent::WebBrowserComponent;
 
-    /** True for an address under the resource root (the page and what it loads). */
+    /** True for the page's own address: the resource root, or the root and
+        "index.html", with any query or fragment. */
     static bool isOwnPage (const juce::String& url);
 
     /** Allows only isOwnPage addresses. */

@@ -82,6 +82,8 @@ TEST (UrlLauncher, MissingLauncherRefusesQuietly)
 }
 
 #if JUCE_LINUX || JUCE_BSD
+#include "support/StandInFolder.h"
+
 #include <cerrno>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -93,37 +95,10 @@ namespace
 class FakeXdgOpen
 {
 public:
-    FakeXdgOpen()
-    {
-        folder.createDirectory();
-        const auto script = folder.getChildFile ("xdg-open");
-        script.replaceWithText ("#!/bin/sh\n"
-                                "printf '%s\\n' \"$#\" \"$@\" > \""
-                                    + record.getFullPathName() + ".part\"\n" + "mv \"" + record.getFullPathName()
-                                    + ".part\" \"" + record.getFullPathName() + "\"\n",
-                                false, false, "\n");
-        script.setExecutePermission (true);
-        oldPath = juce::SystemStats::getEnvironmentVariable ("PATH", {});
-        setenv ("PATH", (folder.getFullPathName() + ":" + oldPath).toRawUTF8(), 1);
-    }
-
-    ~FakeXdgOpen()
-    {
-        setenv ("PATH", oldPath.toRawUTF8(), 1);
-        folder.deleteRecursively();
-    }
+    FakeXdgOpen() { writeRecording ("\"$#\" \"$@\""); }
 
     /** Makes the stand-in record its process id and its parent's instead. */
-    void recordOwnIds() const
-    {
-        const auto script = folder.getChildFile ("xdg-open");
-        script.replaceWithText ("#!/bin/sh\n"
-                                "printf '%s\\n' \"$$\" \"$PPID\" > \""
-                                    + record.getFullPathName() + ".part\"\n" + "mv \"" + record.getFullPathName()
-                                    + ".part\" \"" + record.getFullPathName() + "\"\n",
-                                false, false, "\n");
-        script.setExecutePermission (true);
-    }
+    void recordOwnIds() const { writeRecording ("\"$$\" \"$PPID\""); }
 
     /** The recorded lines, once the stand-in has run. */
     juce::StringArray waitForRecord() const
@@ -137,14 +112,16 @@ public:
         return lines;
     }
 
-    // A unique name: CTest runs these tests in parallel processes, and two of
-    // them picking the same free name would run each other's stand-in.
-    juce::File folder { juce::File::getSpecialLocation (juce::File::tempDirectory)
-                            .getChildFile ("selmo-launcher-" + juce::Uuid().toString()) };
-    juce::File record { folder.getChildFile ("record.txt") };
-
 private:
-    juce::String oldPath;
+    void writeRecording (const juce::String& values) const
+    {
+        const auto path = record.getFullPathName();
+        standIns.write ("xdg-open", "printf '%s\\n' " + values + " > \"" + path + ".part\"\nmv \"" + path + ".part\" \""
+                                        + path + "\"\n");
+    }
+
+    selmo::test::StandInFolder standIns;
+    juce::File record { standIns.folder.getChildFile ("record.txt") };
 };
 } // namespace
 

@@ -203,6 +203,81 @@ TEST_F (EditorWebView, StaysOnItsPageWhenSentElsewhere)
     other.deleteFile();
 }
 
+// The other files under the page's own root are its resources, not pages: an
+// unknown one would leave an empty document, the framework's script would show
+// as text, either until the editor is opened again. The page stays, still
+// works, and still loads the script. As above, the wait for a replacement is
+// long enough for it to load.
+TEST_F (EditorWebView, StaysOnItsPageWhenSentToAnotherFileUnderItsRoot)
+{
+    const auto root = juce::WebBrowserComponent::getResourceProviderRoot();
+
+    for (const auto* path : { "no-such-page.html", "index.js", "index.js?index.html" })
+    {
+        const auto address = juce::JSON::toString (root + path);
+        evaluate ("window.__stayed = true; window.location.href = " + address + "; true");
+        ASSERT_FALSE (waitFor (
+            [&] {
+                return evaluate ("window.__stayed !== true && window.location.href === " + address) == juce::var (true);
+            },
+            5000))
+            << path << " replaced the page";
+        EXPECT_EQ (evaluate ("window.__stayed === true && typeof window.Juce === 'object'"), juce::var (true)) << path;
+    }
+
+    processor->setCurrentPresetName ("Sub Anchor");
+    evaluate ("Juce.getNativeFunction('getCurrentPreset')().then((v) => { window.__preset = v; });"
+              "import('./index.js?again').then((m) => { window.__library = typeof m.getNativeFunction; }); true");
+    EXPECT_TRUE (waitFor ([this] { return evaluate ("window.__preset") == juce::var ("Sub Anchor"); }))
+        << "native calls from the page still complete";
+    EXPECT_TRUE (waitFor ([this] { return evaluate ("window.__library") == juce::var ("function"); }))
+        << "the script still loads as a resource";
+}
+
+namespace
+{
+/** The geometries ("WxH+X+Y") of the X windows directly inside a window, as xwininfo reads them. */
+juce::StringArray childWindowGeometries (juce::uint64 window)
+{
+    juce::ChildProcess xwininfo;
+    if (! xwininfo.start (juce::StringArray { "xwininfo", "-children", "-id", juce::String (window) }))
+        return {};
+    juce::StringArray geometries;
+    for (const auto& line : juce::StringArray::fromLines (xwininfo.readAllProcessOutput()))
+        if (line.trimStart().startsWith ("0x"))
+            geometries.add (
+                juce::StringArray::fromTokens (line.fromLastOccurrenceOf (")", false, false).trim(), true)[0]);
+    xwininfo.waitForProcessToFinish (10000);
+    return geometries;
+}
+} // namespace
+
+// The page is a window of the web view's helper, embedded in the editor's
+// window at the web view's place. When a parent of the web view moves within
+// the window (a standalone window placing its editor below its banner after
+// the editor joined the window), the embedded window must move with it.
+TEST_F (EditorWebView, EmbeddedPageFollowsTheWebViewWhenAParentMoves)
+{
+    auto* embedded = webView->getChildComponent (0);
+    ASSERT_NE (embedded, nullptr);
+    const auto window = (juce::uint64) (juce::pointer_sized_uint) editor->getPeer()->getNativeHandle();
+
+    for (const auto offset : { 30, 0 })
+    {
+        webView->setTopLeftPosition (0, offset); // moves the embedded component's parent only
+        const auto expected = juce::String (embedded->getWidth()) + "x" + juce::String (embedded->getHeight()) + "+0+"
+                              + juce::String (offset);
+        const auto deadline = juce::Time::getMillisecondCounter() + 30000; // the X server answers at once when idle
+        auto geometries = childWindowGeometries (window);
+        while (! geometries.contains (expected) && juce::Time::getMillisecondCounter() < deadline)
+        {
+            juce::MessageManager::getInstance()->runDispatchLoopUntil (100);
+            geometries = childWindowGeometries (window);
+        }
+        EXPECT_TRUE (geometries.contains (expected)) << expected << " not among " << geometries.joinIntoString (" ");
+    }
+}
+
 namespace
 {
 /** Every folder directly in the home's cache and data folders, by path. */
