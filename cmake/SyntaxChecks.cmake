@@ -65,3 +65,9 @@ foreach (_target selmo_engine selmo_interface selmo_dsp_tests selmo_engine_tests
     selmo_add_syntax_check (unity.oneUnit.${_target} ${_target} "${_unit}" ${_own_definitions})
     set_tests_properties (unity.oneUnit.${_target} PROPERTIES COST 30)
 endforeach()
+
+#===============================================================================
+# The update request as a system with libcurl 7.81 (Ubuntu 22.04) parses it:
+# the options that came later are poisoned there.
+selmo_add_syntax_check (update.olderLibcurl selmo_interface "${CMAKE_SOURCE_DIR}/source/update/HttpsGet.cpp"
+    -I "${CMAKE_SOURCE_DIR}/tests/update/libcurl-7.81")

@@ -83,6 +83,7 @@ TEST (UrlLauncher, MissingLauncherRefusesQuietly)
 
 #if JUCE_LINUX || JUCE_BSD
 #include <cerrno>
+#include <fcntl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -96,13 +97,7 @@ public:
     FakeXdgOpen()
     {
         folder.createDirectory();
-        const auto script = folder.getChildFile ("xdg-open");
-        script.replaceWithText ("#!/bin/sh\n"
-                                "printf '%s\\n' \"$#\" \"$@\" > \""
-                                    + record.getFullPathName() + ".part\"\n" + "mv \"" + record.getFullPathName()
-                                    + ".part\" \"" + record.getFullPathName() + "\"\n",
-                                false, false, "\n");
-        script.setExecutePermission (true);
+        recordInto ("printf '%s\\n' \"$#\" \"$@\"");
         oldPath = juce::SystemStats::getEnvironmentVariable ("PATH", {});
         setenv ("PATH", (folder.getFullPathName() + ":" + oldPath).toRawUTF8(), 1);
     }
@@ -114,16 +109,10 @@ public:
     }
 
     /** Makes the stand-in record its process id and its parent's instead. */
-    void recordOwnIds() const
-    {
-        const auto script = folder.getChildFile ("xdg-open");
-        script.replaceWithText ("#!/bin/sh\n"
-                                "printf '%s\\n' \"$$\" \"$PPID\" > \""
-                                    + record.getFullPathName() + ".part\"\n" + "mv \"" + record.getFullPathName()
-                                    + ".part\" \"" + record.getFullPathName() + "\"\n",
-                                false, false, "\n");
-        script.setExecutePermission (true);
-    }
+    void recordOwnIds() const { recordInto ("printf '%s\\n' \"$$\" \"$PPID\""); }
+
+    /** Makes the stand-in record what each of its open descriptors refers to. */
+    void recordOpenDescriptors() const { recordInto ("for d in /proc/$$/fd/*; do readlink \"$d\"; done"); }
 
     /** The recorded lines, once the stand-in has run. */
     juce::StringArray waitForRecord() const
@@ -144,6 +133,17 @@ public:
     juce::File record { folder.getChildFile ("record.txt") };
 
 private:
+    /** Makes the stand-in write what command prints into the record, whole or not at all. */
+    void recordInto (const juce::String& command) const
+    {
+        const auto script = folder.getChildFile ("xdg-open");
+        const auto path = record.getFullPathName();
+        script.replaceWithText ("#!/bin/sh\n" + command + " > \"" + path + ".part\"\nmv \"" + path + ".part\" \"" + path
+                                    + "\"\n",
+                                false, false, "\n");
+        script.setExecutePermission (true);
+    }
+
     juce::String oldPath;
 };
 } // namespace
@@ -177,6 +177,54 @@ TEST (UrlLauncher, SystemLauncherIsNeverAChildOfTheHost)
     EXPECT_EQ (waitpid (launcher, nullptr, WNOHANG), -1) << "the launcher is this process's child";
     EXPECT_EQ (errno, ECHILD);
 }
+
+namespace
+{
+struct DescriptorClosingCase
+{
+    const char* name;
+    bool (*launch) (const juce::String&);
+};
+
+void PrintTo (const DescriptorClosingCase& c, std::ostream* os) { *os << c.name; }
+
+class LauncherDescriptors : public ::testing::TestWithParam<DescriptorClosingCase>
+{
+};
+} // namespace
+
+// The host's files, pipes and sockets stay its own: a browser that kept one
+// open would hold a plug-in's file or socket for as long as it runs. Systems
+// without close_range take the one-by-one way.
+TEST_P (LauncherDescriptors, TheLaunchedProgramInheritsNoDescriptorOfTheHost)
+{
+    FakeXdgOpen fake;
+    fake.recordOpenDescriptors();
+    const auto hostFile = fake.folder.getChildFile ("host-file.txt");
+    ASSERT_TRUE (hostFile.replaceWithText ("the host's own"));
+    const int inheritable = ::open (hostFile.getFullPathName().toRawUTF8(), O_RDONLY); // no O_CLOEXEC
+    ASSERT_GE (inheritable, 0);
+    // And as the highest descriptor this process may have, which only a loop
+    // that goes all the way reaches.
+    const auto highest = static_cast<int> (sysconf (_SC_OPEN_MAX) - 1);
+    const int high = fcntl (inheritable, F_DUPFD, highest);
+    ASSERT_EQ (high, highest);
+
+    const bool launched = GetParam().launch ("https://example.org/");
+    const auto descriptors = fake.waitForRecord();
+    ::close (high);
+    ::close (inheritable);
+
+    ASSERT_TRUE (launched);
+    ASSERT_FALSE (descriptors.isEmpty()) << "the stand-in recorded nothing";
+    EXPECT_FALSE (descriptors.contains (hostFile.getFullPathName())) << descriptors.joinIntoString ("\n");
+}
+
+INSTANTIATE_TEST_SUITE_P (Closing, LauncherDescriptors,
+                          ::testing::Values (DescriptorClosingCase { "AllAtOnce", UrlLauncher::launchWithSystem },
+                                             DescriptorClosingCase { "OneByOne",
+                                                                     UrlLauncher::launchWithSystemClosingOneByOne }),
+                          [] (const auto& test) { return std::string (test.param.name); });
 
 TEST (UrlLauncher, MissingSystemLauncherIsReported)
 {
