@@ -23,7 +23,14 @@ endfunction()
 #===============================================================================
 selmo_sources_of (SELMO_DSP_SOURCES dsp reverb)
 add_library (selmo_dsp STATIC ${SELMO_DSP_SOURCES})
+# File by file, whatever CMAKE_UNITY_BUILD says: the reverb's kernels include
+# themselves once per instruction set, which no unit of several files allows.
+set_target_properties (selmo_dsp PROPERTIES UNITY_BUILD OFF)
 target_include_directories (selmo_dsp PUBLIC "${CMAKE_SOURCE_DIR}/source")
+# The reverb's kernels are written with Highway. Its headers only: the parts used
+# are inline, so the plug-in needs no Highway library at run time.
+find_package (hwy REQUIRED)
+target_include_directories (selmo_dsp SYSTEM PUBLIC "$<TARGET_PROPERTY:hwy::hwy,INTERFACE_INCLUDE_DIRECTORIES>")
 if (NOT MSVC)
     target_compile_options (selmo_dsp PUBLIC -Wall -Wextra)
 endif()
@@ -31,13 +38,23 @@ if (TARGET selmo_sanitizer_flags)
     target_link_libraries (selmo_dsp PUBLIC selmo_sanitizer_flags)
 endif()
 
-# The reverb's output is fixed to the bit (golden fixtures), and its lanes must compute
-# exactly what the scalar code does: a * b + c stays a rounded product and a rounded sum,
-# never a fused multiply-add, on every instruction set the kernels are built for.
-if (CMAKE_CXX_COMPILER_ID MATCHES "GNU|Clang")
-    file (GLOB SELMO_REVERB_SOURCES CONFIGURE_DEPENDS "${CMAKE_SOURCE_DIR}/source/reverb/*.cpp")
-    set_source_files_properties (${SELMO_REVERB_SOURCES} PROPERTIES COMPILE_OPTIONS "-ffp-contract=off")
+# The signal code's output is fixed to the bit (golden fixtures), and the reverb's lanes
+# must compute exactly what the scalar code does: a * b + c stays a rounded product and a
+# rounded sum, never a fused multiply-add, on every instruction set the code is built for.
+# GCC and Clang fuse wherever the target has the instruction unless told not to (Apple's
+# clang on arm64 always has it, every compiler has it in the functions cloned for wider
+# instruction sets); clang-cl too, told through /clang:. Microsoft's own compiler fuses
+# under /fp:precise only with /arch:AVX2 (never given here) before Visual Studio 2022,
+# and not at all from then on.
+if (CMAKE_CXX_COMPILER_ID MATCHES "Clang" AND CMAKE_CXX_COMPILER_FRONTEND_VARIANT STREQUAL "MSVC")
+    set (SELMO_NO_FUSED_MULTIPLY_ADD "/clang:-ffp-contract=off")
+elseif (MSVC)
+    set (SELMO_NO_FUSED_MULTIPLY_ADD "/fp:precise")
+else()
+    set (SELMO_NO_FUSED_MULTIPLY_ADD "-ffp-contract=off")
 endif()
+file (GLOB SELMO_REVERB_SOURCES CONFIGURE_DEPENDS "${CMAKE_SOURCE_DIR}/source/reverb/*.cpp")
+set_source_files_properties (${SELMO_REVERB_SOURCES} PROPERTIES COMPILE_OPTIONS "${SELMO_NO_FUSED_MULTIPLY_ADD}")
 
 # The libraries are position-independent (the VST3 links them into a shared object), and
 # then GCC treats every function as replaceable at load time and will not inline one into
@@ -46,17 +63,18 @@ endif()
 # Link-time optimisation lets the block engine inline the stages' per-sample calls across
 # files; the objects stay fat, so a link without the linker plug-in still gets working code.
 # GCC only: clang already assumes no interposition, and the sanitizer tree (clang) links
-# without an LTO plug-in.
+# without an LTO plug-in; other compilers take only the rule against fusing.
 # Floating-point operations never trap here (nobody reads the exception flags), which
 # lets GCC turn per-sample compares into selects and run such loops on several samples
 # at once; every operation still rounds as written, and a * b + c is never fused, so the
 # output is the same to the bit on every machine and instruction set.
 set (SELMO_ENGINE_CODE_OPTIONS
     "-fno-semantic-interposition;-flto=auto;-ffat-lto-objects;-fno-trapping-math;-ffp-contract=off")
-if (CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
-    file (GLOB _selmo_dsp_stage_sources CONFIGURE_DEPENDS "${CMAKE_SOURCE_DIR}/source/dsp/*.cpp")
-    set_source_files_properties (${_selmo_dsp_stage_sources} PROPERTIES COMPILE_OPTIONS "${SELMO_ENGINE_CODE_OPTIONS}")
+if (NOT CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+    set (SELMO_ENGINE_CODE_OPTIONS "${SELMO_NO_FUSED_MULTIPLY_ADD}")
 endif()
+file (GLOB _selmo_dsp_stage_sources CONFIGURE_DEPENDS "${CMAKE_SOURCE_DIR}/source/dsp/*.cpp")
+set_source_files_properties (${_selmo_dsp_stage_sources} PROPERTIES COMPILE_OPTIONS "${SELMO_ENGINE_CODE_OPTIONS}")
 
 #===============================================================================
 selmo_sources_of (SELMO_ENGINE_SOURCES state processor)
@@ -64,10 +82,8 @@ add_library (selmo_engine STATIC ${SELMO_ENGINE_SOURCES})
 # The state's files eight to a unit (see selmo_interface below); the processor's
 # files carry options of their own, which keep each of them out of a unit.
 set_target_properties (selmo_engine PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 8)
-if (CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
-    file (GLOB _selmo_processor_sources CONFIGURE_DEPENDS "${CMAKE_SOURCE_DIR}/source/processor/*.cpp")
-    set_source_files_properties (${_selmo_processor_sources} PROPERTIES COMPILE_OPTIONS "${SELMO_ENGINE_CODE_OPTIONS}")
-endif()
+file (GLOB _selmo_processor_sources CONFIGURE_DEPENDS "${CMAKE_SOURCE_DIR}/source/processor/*.cpp")
+set_source_files_properties (${_selmo_processor_sources} PROPERTIES COMPILE_OPTIONS "${SELMO_ENGINE_CODE_OPTIONS}")
 
 target_link_libraries (selmo_engine
     PUBLIC

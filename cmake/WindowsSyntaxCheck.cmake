@@ -1,8 +1,9 @@
 # The Windows-only sources are never compiled on Linux. Debian's MinGW cross
 # compiler (installed by scripts/setup) parses them against the framework's
 # headers as a 64-bit Windows build sees them: the files that call the system,
-# the portable Windows rules, the update check, and the editor, whose Windows
-# branch chooses the WebView2 back end and the window scale. Parsing only: the
+# the portable Windows rules, the update check, the editor, whose Windows
+# branch chooses the WebView2 back end and the window scale, and the reverb,
+# whose kernels choose their instruction sets by compiler. Parsing only: the
 # framework does not build with MinGW, and the WebView2 SDK headers that its own
 # Windows web view code needs are not in Debian, so nothing is compiled to
 # objects or linked.
@@ -45,13 +46,15 @@ foreach (_library selmo_framework selmo_engine)
     endforeach()
 endforeach()
 
-# libcurl's headers are the same on every system (they detect the compiler
-# themselves); the check takes them from the Linux package, and nothing else
-# from the Linux include folder.
+# libcurl's and Highway's headers are the same on every system (they detect
+# the compiler and the system themselves); the check takes them from the Linux
+# packages, and nothing else from the Linux include folder.
 set (_selmo_windows_dir "${CMAKE_BINARY_DIR}/windows-check")
 file (MAKE_DIRECTORY "${_selmo_windows_dir}/include")
 find_path (SELMO_CURL_HEADERS curl/curl.h REQUIRED)
 file (CREATE_LINK "${SELMO_CURL_HEADERS}/curl" "${_selmo_windows_dir}/include/curl" SYMBOLIC)
+get_target_property (_selmo_highway_headers hwy::hwy INTERFACE_INCLUDE_DIRECTORIES)
+file (CREATE_LINK "${_selmo_highway_headers}/hwy" "${_selmo_windows_dir}/include/hwy" SYMBOLIC)
 list (APPEND _selmo_windows_flags
     -I "${CMAKE_SOURCE_DIR}/tests/windows"
     -I "${JUCE_SOURCE_DIR}/modules"
@@ -64,6 +67,13 @@ configure_file ("${CMAKE_SOURCE_DIR}/tests/windows/WindowsCheckHeaders.h" "${_se
 add_test (NAME windows.syntax.headers
     COMMAND "${SELMO_MINGW_CXX}" ${_selmo_windows_flags} -x c++-header "${_selmo_windows_pch}" -o "${_selmo_windows_pch}.gch")
 set_tests_properties (windows.syntax.headers PROPERTIES FIXTURES_SETUP selmo_windows_headers TIMEOUT 900 COST 100)
+
+# The reverb uses nothing of the framework: its files are parsed in one go,
+# without the framework's headers.
+file (GLOB _selmo_windows_reverb_sources CONFIGURE_DEPENDS "${CMAKE_SOURCE_DIR}/source/reverb/*.cpp")
+add_test (NAME windows.syntax.reverb
+    COMMAND "${SELMO_MINGW_CXX}" ${_selmo_windows_flags} -fsyntax-only ${_selmo_windows_reverb_sources})
+set_tests_properties (windows.syntax.reverb PROPERTIES TIMEOUT 900)
 
 foreach (_source IN LISTS SELMO_WINDOWS_CHECKED_SOURCES)
     get_filename_component (_name "${_source}" NAME_WE)

@@ -7,6 +7,12 @@
 #include <unistd.h>
 
 extern char** environ;
+
+#if defined(__linux__) && defined(__GLIBC__)
+#if __GLIBC_PREREQ(2, 34)
+#define SELMO_HAS_CLOSE_RANGE 1
+#endif
+#endif
 #endif
 
 namespace
@@ -55,18 +61,42 @@ juce::String findOnPath (const juce::String& name)
     return {};
 }
 
+/** Closes every descriptor above the standard streams, between fork and exec,
+    with async-signal-safe calls only: at once where the kernel and the C library
+    can (close_range came with Linux 5.9 and glibc 2.34), one by one up to limit
+    (read before the fork) where they cannot, or when oneByOne asks for it. */
+void closeDescriptorsAboveStandardStreams (long limit, bool oneByOne)
+{
+    constexpr int kFirst = 3; // after standard input, output and error
+#if SELMO_HAS_CLOSE_RANGE
+    if (! oneByOne && close_range (kFirst, ~0U, 0) == 0)
+        return;
+#elif ! defined(__linux__)
+    if (! oneByOne)
+    {
+        closefrom (kFirst);
+        return;
+    }
+#endif
+    for (long descriptor = kFirst; descriptor < limit; ++descriptor)
+        close (static_cast<int> (descriptor));
+}
+
 /** Starts program with url as its only argument, its standard streams on
     /dev/null, as a grandchild: the child between them ends at once and is
     waited for here, so the launcher is never the host's child and never lingers
     as a zombie in it, however long it runs. Between fork and exec only
     async-signal-safe calls are made (the host has many threads): everything
     they need is prepared before. */
-bool startDetached (const juce::String& program, const juce::String& url)
+bool startDetached (const juce::String& program, const juce::String& url, bool closeOneByOne)
 {
     const char* programPath = program.toRawUTF8();
     const auto* address = url.toRawUTF8();
     const char* argv[] = { programPath, address, nullptr };
     const char* devNull = "/dev/null";
+    // Descriptors are numbered below this limit; without one, below the usual default.
+    const long openMax = sysconf (_SC_OPEN_MAX);
+    const long descriptorLimit = openMax > 0 ? openMax : 1024;
 
     const auto between = fork();
     if (between < 0)
@@ -83,13 +113,9 @@ bool startDetached (const juce::String& program, const juce::String& url)
                 || dup2 (out, STDERR_FILENO) < 0)
                 _exit (127);
 
-                // Nothing of the host's (its pipes, sockets, files) stays open in
-                // the launcher or the browser it starts.
-#if defined(__linux__)
-            close_range (3, ~0U, 0);
-#else
-            closefrom (3);
-#endif
+            // Nothing of the host's (its pipes, sockets, files) stays open in
+            // the launcher or the browser it starts.
+            closeDescriptorsAboveStandardStreams (descriptorLimit, closeOneByOne);
             execve (programPath, const_cast<char* const*> (argv), environ);
             _exit (127);
         }
@@ -127,14 +153,18 @@ bool UrlLauncher::open (const juce::String& url, const Launch& launch)
     return launch (url);
 }
 
-bool UrlLauncher::launchWithSystem (const juce::String& url)
+bool UrlLauncher::launchWithSystem (const juce::String& url) { return launch (url, false); }
+
+bool UrlLauncher::launchWithSystemClosingOneByOne (const juce::String& url) { return launch (url, true); }
+
+bool UrlLauncher::launch (const juce::String& url, [[maybe_unused]] bool closeOneByOne)
 {
 #if JUCE_LINUX || JUCE_BSD
     const auto program = findOnPath ("xdg-open");
     if (program.isEmpty())
         return false;
 
-    return startDetached (program, url);
+    return startDetached (program, url, closeOneByOne);
 #else
     return juce::URL (url).launchInDefaultBrowser();
 #endif

@@ -29,4 +29,12 @@ public:
         builds a shell command line from the address), detached so that it is
         never the host's child; false when xdg-open cannot be started. */
     static bool launchWithSystem (const juce::String& url);
+
+    /** As launchWithSystem, but the launcher closes the host's descriptors one
+        by one, as it must where the system cannot close them all at once (Linux
+        before 5.9, a C library before glibc 2.34); lets tests take that path. */
+    static bool launchWithSystemClosingOneByOne (const juce::String& url);
+
+private:
+    static bool launch (const juce::String& url, bool closeOneByOne);
 };

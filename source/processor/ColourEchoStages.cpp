@@ -5,7 +5,7 @@
 
 namespace
 {
-constexpr float kPercent = 0.01f;
+constexpr float kSaveLevelPercentToUnit = 0.01f;
 constexpr float kFullMix = 100.0f; // percent: the strength at full power and mix
 constexpr float kChanceSaveLevel = 0.7f; // echo level (× mix) of a save won by keeper chance
 constexpr double kMinHostTempo = 1.0; // bpm; slower reports are not taken over
@@ -42,7 +42,7 @@ float SelmoProcessor::saveEchoLevel (const selmo::BlockParameters& p) const noex
     float level = opened;
     if (flight.keeperChanceOn && flight.keeperSaveDecision)
         level = juce::jmax (kChanceSaveLevel * p.mix, opened);
-    return level * parameters.raw (saveLevel) * kPercent;
+    return level * parameters.raw (saveLevel) * kSaveLevelPercentToUnit;
 }
 
 void SelmoProcessor::configureSaveEcho (const selmo::BlockParameters& p) noexcept

@@ -17,7 +17,7 @@
 namespace
 {
 constexpr float kLoopDipLeadSeconds = 0.006f; // the loop dip starts this long before a drawn curve wraps
-constexpr float kPercent = 100.0f;
+constexpr float kPercentPerUnit = 100.0f;
 // Stands in for a Move-mode position that no stage reads: on the flight (not negative), like every real one.
 constexpr float kUnreadPosition = 0.0f;
 // A control tick whose trajectory the pan and the filter did not need evaluated.
@@ -124,7 +124,7 @@ bool SelmoProcessor::runLaunchStages (const juce::AudioBuffer<float>& buffer, co
     bool kick = false;
     if (p.isKickMode())
         kick = kickDetector.process (buffer.getReadPointer (0), buffer.getReadPointer (1), buffer.getNumSamples(),
-                                     parameters.raw (P::kickSensitivity) / kPercent);
+                                     parameters.raw (P::kickSensitivity) / kPercentPerUnit);
     else
         kickDetector.reset();
 
@@ -181,8 +181,8 @@ void SelmoProcessor::runCycleDecisions (const selmo::BlockParameters& p, bool la
     namespace P = selmo::ParamIndex;
 
     // 9: the dice are thrown once per flight cycle, then the effective values glide.
-    const float chaos = parameters.raw (P::strikerChaos) / kPercent;
-    const float chance = parameters.raw (P::keeperChance) / kPercent;
+    const float chaos = parameters.raw (P::strikerChaos) / kPercentPerUnit;
+    const float chance = parameters.raw (P::keeperChance) / kPercentPerUnit;
     if (strikerChaos.isNewCycle (p.isKickMode(), (float) lfo.getPhase(), launched))
         strikerChaos.startCycle (chaos, chance, parameters.choice (P::character));
 
@@ -404,6 +404,6 @@ void SelmoProcessor::publishMotionDisplay (const selmo::BlockParameters& p, int 
 
     uiSpin = strikerChaos.effSpin;
     uiLoft = strikerChaos.effLoft;
-    uiKeeperPos = flight.keeperPos * kPercent;
+    uiKeeperPos = flight.keeperPos * kPercentPerUnit;
     uiKeeperActive = flight.keeperEngaged ? 1 : 0;
 }

@@ -22,26 +22,26 @@ ParameterSnapshot::ParameterSnapshot (juce::AudioProcessorValueTreeState& state)
 BlockParameters ParameterSnapshot::readBlockStart() const noexcept
 {
     using namespace ParamIndex;
-    constexpr float kPercent = 0.01f;
+    constexpr float kPercentToUnit = 0.01f;
 
     BlockParameters p;
-    p.spin = raw (spin) * kPercent;
+    p.spin = raw (spin) * kPercentToUnit;
     p.speed = raw (speed);
-    p.power = raw (power) * kPercent;
-    p.mix = raw (mix) * kPercent;
+    p.power = raw (power) * kPercentToUnit;
+    p.mix = raw (mix) * kPercentToUnit;
     p.lfoWave = choice (lfoWave);
     p.tempoSync = isOn (tempoSync);
     p.syncDiv = choice (syncDiv);
     p.mode = choice (mode);
-    p.panRange = raw (panRange) * kPercent;
-    p.filterRange = raw (filterRange) * kPercent;
-    p.dopplerRange = raw (dopplerRange) * kPercent;
-    p.save = raw (save) * kPercent;
+    p.panRange = raw (panRange) * kPercentToUnit;
+    p.filterRange = raw (filterRange) * kPercentToUnit;
+    p.dopplerRange = raw (dopplerRange) * kPercentToUnit;
+    p.save = raw (save) * kPercentToUnit;
     p.keeperPos = raw (keeperPos);
     p.background = choice (background);
     p.voicing = choice (voicing);
     p.pencilActive = isOn (pencilActive);
-    p.loft = raw (loft) * kPercent;
+    p.loft = raw (loft) * kPercentToUnit;
     return p;
 }
 } // namespace selmo

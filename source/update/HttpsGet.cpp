@@ -32,6 +32,21 @@ juce::String requestScheme (const juce::String& url)
     return scheme == "https" || scheme == "http" ? scheme : juce::String();
 }
 
+/** Allows the first request only the endpoint's scheme, and redirects only https.
+    libcurl names protocols as text since 7.85 and deprecates the older bit masks
+    there; older systems (Ubuntu 22.04 has 7.81) know only the masks. */
+bool restrictProtocols (CURL* curl, const juce::String& scheme)
+{
+#if LIBCURL_VERSION_NUM >= 0x075500
+    return curl_easy_setopt (curl, CURLOPT_PROTOCOLS_STR, scheme.toRawUTF8()) == CURLE_OK
+           && curl_easy_setopt (curl, CURLOPT_REDIR_PROTOCOLS_STR, "https") == CURLE_OK;
+#else
+    const long first = scheme == "https" ? CURLPROTO_HTTPS : CURLPROTO_HTTP;
+    return curl_easy_setopt (curl, CURLOPT_PROTOCOLS, first) == CURLE_OK
+           && curl_easy_setopt (curl, CURLOPT_REDIR_PROTOCOLS, static_cast<long> (CURLPROTO_HTTPS)) == CURLE_OK;
+#endif
+}
+
 bool configure (CURL* curl, const UpdateEndpoint& endpoint, Body& body)
 {
     const auto scheme = requestScheme (endpoint.versionUrl);
@@ -43,10 +58,10 @@ bool configure (CURL* curl, const UpdateEndpoint& endpoint, Body& body)
     { return curl_easy_setopt (curl, option, value) == CURLE_OK; };
     const auto asLong = [] (auto n) { return static_cast<long> (n); };
 
-    bool ok = set (CURLOPT_URL, endpoint.versionUrl.toRawUTF8()) && set (CURLOPT_PROTOCOLS_STR, scheme.toRawUTF8())
-              && set (CURLOPT_FOLLOWLOCATION, 1L) && set (CURLOPT_REDIR_PROTOCOLS_STR, "https")
-              && set (CURLOPT_MAXREDIRS, asLong (UpdateEndpoint::kMaxRedirects)) && set (CURLOPT_SSL_VERIFYPEER, 1L)
-              && set (CURLOPT_SSL_VERIFYHOST, 2L) && set (CURLOPT_CONNECTTIMEOUT_MS, asLong (endpoint.connectTimeoutMs))
+    bool ok = set (CURLOPT_URL, endpoint.versionUrl.toRawUTF8()) && restrictProtocols (curl, scheme)
+              && set (CURLOPT_FOLLOWLOCATION, 1L) && set (CURLOPT_MAXREDIRS, asLong (UpdateEndpoint::kMaxRedirects))
+              && set (CURLOPT_SSL_VERIFYPEER, 1L) && set (CURLOPT_SSL_VERIFYHOST, 2L)
+              && set (CURLOPT_CONNECTTIMEOUT_MS, asLong (endpoint.connectTimeoutMs))
               && set (CURLOPT_TIMEOUT_MS, asLong (endpoint.deadlineMs))
               && set (CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t> (body.maxBytes)) && set (CURLOPT_NOSIGNAL, 1L)
               && set (CURLOPT_NOPROXY, "localhost,127.0.0.1,::1")

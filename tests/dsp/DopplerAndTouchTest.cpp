@@ -8,19 +8,19 @@ namespace
 using selmo::test::ProcessorFixture;
 namespace measure = selmo::test::measure;
 
-constexpr double kRate = 48000.0; // Hz
+constexpr double kTouchRate = 48000.0; // Hz
 
 /** Runs a 1 kHz sine through the Doppler with a velocity per control tick; returns the output. */
 std::vector<float> dopplerOf (const std::function<float (int)>& velocityAt, float depth, int length)
 {
     selmo::MicroDoppler doppler;
-    doppler.prepare (kRate);
+    doppler.prepare (kTouchRate);
     std::vector<float> out ((size_t) length);
     for (int i = 0; i < length; ++i)
     {
         if (i % 16 == 0)
             doppler.updateTarget (velocityAt (i), depth);
-        float l = (float) std::sin (juce::MathConstants<double>::twoPi * 1000.0 * i / kRate), r = l;
+        float l = (float) std::sin (juce::MathConstants<double>::twoPi * 1000.0 * i / kTouchRate), r = l;
         doppler.processSample (l, r);
         out[(size_t) i] = l;
     }
@@ -30,7 +30,7 @@ std::vector<float> dopplerOf (const std::function<float (int)>& velocityAt, floa
 TEST (MicroDoppler, RestingDelayIsTheCentreDelayExactly)
 {
     selmo::MicroDoppler doppler;
-    doppler.prepare (kRate);
+    doppler.prepare (kTouchRate);
     ASSERT_EQ (doppler.getCentreDelaySamples(), 288);
     std::vector<float> in (4096), out (4096);
     juce::Random random (3);
@@ -52,14 +52,14 @@ TEST (MicroDoppler, PitchFollowsTheRateAtWhichTheVelocityMovesTheDelay)
 {
     // The velocity sweeps from −1 to 1 over one second, so at full depth the delay grows
     // by 0.8 × 2 centre delays per second and the read head falls behind: pitch drops.
-    const int length = (int) kRate;
-    const auto out = dopplerOf ([length] (int i) { return -1.0f + 2.0f * (float) i / (float) length; }, 1.0f, length);
-    const double delayGrowth = 0.8 * 2.0 * 288.0 / kRate; // samples of delay per sample
-    const double hz = measure::dominantFrequency (out.data() + 12000, 24000, kRate, 900.0, 1100.0);
+    constexpr int length = (int) kTouchRate;
+    const auto out = dopplerOf ([] (int i) { return -1.0f + 2.0f * (float) i / (float) length; }, 1.0f, length);
+    const double delayGrowth = 0.8 * 2.0 * 288.0 / kTouchRate; // samples of delay per sample
+    const double hz = measure::dominantFrequency (out.data() + 12000, 24000, kTouchRate, 900.0, 1100.0);
     EXPECT_NEAR (hz, 1000.0 * (1.0 - delayGrowth), 0.3);
 
     const auto steady = dopplerOf ([] (int) { return 0.6f; }, 1.0f, length);
-    EXPECT_NEAR (measure::dominantFrequency (steady.data() + 12000, 24000, kRate, 900.0, 1100.0), 1000.0, 0.3);
+    EXPECT_NEAR (measure::dominantFrequency (steady.data() + 12000, 24000, kTouchRate, 900.0, 1100.0), 1000.0, 0.3);
 }
 
 struct FlightCase
@@ -87,9 +87,9 @@ TEST_P (DopplerFlight, PitchBendsWithTheVerticalSpeedInsideTheFlight)
     setParam ("filterRange", 0.0f);
     setParam ("voicing", 2.0f); // the gentlest curve; it changes no frequency
     setParam ("dopplerRange", GetParam().dopplerRange);
-    prepare (kRate, 512);
+    prepare (kTouchRate, 512);
 
-    const auto out = render (sine (96000, 1000.0, kRate, 0.1f), 512);
+    const auto out = render (sine (96000, 1000.0, kTouchRate, 0.1f), 512);
     const int latency = processor->getLatencySamples();
     // Flights start every 24000 samples; look at the middle tenth of the third one,
     // where the ball stops rising and starts to fall, and at its first quarter.
@@ -97,7 +97,7 @@ TEST_P (DopplerFlight, PitchBendsWithTheVerticalSpeedInsideTheFlight)
     {
         const int centre = (int) ((2.0 + flightPosition) * 24000.0) + latency;
         const auto window = measure::slice (out, 0, centre - 1200, 2400);
-        return measure::dominantFrequency (window.data(), 2400, kRate, 900.0, 1100.0) / 1000.0 - 1.0;
+        return measure::dominantFrequency (window.data(), 2400, kTouchRate, 900.0, 1100.0) / 1000.0 - 1.0;
     };
     const double expected = GetParam().midFlightShift;
     EXPECT_NEAR (shiftAround (0.5), expected, 0.1 * std::abs (expected) + 2.0e-4);
@@ -141,7 +141,7 @@ protected:
     /** Gain on a steady input over 2.2 s, per output sample after the latency. */
     std::vector<float> gains()
     {
-        prepare (kRate, 512);
+        prepare (kTouchRate, 512);
         juce::AudioBuffer<float> input (2, 105600);
         for (int c = 0; c < 2; ++c)
             juce::FloatVectorOperations::fill (input.getWritePointer (c), kLevel, input.getNumSamples());

@@ -36,7 +36,7 @@ std::vector<float> testSignal (int n, float phaseOffset)
     return x;
 }
 
-void render (StereoLookaheadLimiter& limiter, std::vector<float>& left, std::vector<float>& right, int block)
+void renderInBlocks (StereoLookaheadLimiter& limiter, std::vector<float>& left, std::vector<float>& right, int block)
 {
     // The limiter is off for a while in the middle, as when the output stage bypasses it.
     struct Stretch
@@ -71,8 +71,8 @@ TEST_P (LimiterBlockSizes, GiveTheSameBitsAsOneSampleAtATime)
     StereoLookaheadLimiter reference, limiter;
     reference.prepare (rate);
     limiter.prepare (rate);
-    render (reference, expectedL, expectedR, 1);
-    render (limiter, left, right, block);
+    renderInBlocks (reference, expectedL, expectedR, 1);
+    renderInBlocks (limiter, left, right, block);
 
     for (int i = 0; i < kLength; ++i)
     {

@@ -16,22 +16,22 @@ namespace
 {
 using selmo::MicroDoppler;
 
-constexpr double kRate = 48000.0; // Hz
+constexpr double kDopplerRunRate = 48000.0; // Hz
 constexpr int kTick = 16; // samples between head targets, as the engine sets them
 constexpr int kRunLength = 6000; // samples: the 40 ms ring wraps three times
 
 using selmo::test::sameBits;
 
-struct HeadCase
+struct DopplerHeadCase
 {
     const char* name;
     float velocity, depth;
     int run; // samples handed over per call
 };
 
-void PrintTo (const HeadCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo (const DopplerHeadCase& c, std::ostream* os) { *os << c.name; }
 
-class DopplerRun : public ::testing::TestWithParam<HeadCase>
+class DopplerRun : public ::testing::TestWithParam<DopplerHeadCase>
 {
 };
 
@@ -39,9 +39,9 @@ TEST_P (DopplerRun, SoundsAsOneSampleAtATime)
 {
     const auto& c = GetParam();
     MicroDoppler byRun, bySample, glidedAhead;
-    byRun.prepare (kRate);
-    bySample.prepare (kRate);
-    glidedAhead.prepare (kRate);
+    byRun.prepare (kDopplerRunRate);
+    bySample.prepare (kDopplerRunRate);
+    glidedAhead.prepare (kDopplerRunRate);
 
     std::vector<float> left ((size_t) kRunLength), right ((size_t) kRunLength);
     for (int i = 0; i < kRunLength; ++i)
@@ -93,12 +93,13 @@ TEST_P (DopplerRun, SoundsAsOneSampleAtATime)
 
 INSTANTIATE_TEST_SUITE_P (
     Heads, DopplerRun,
-    ::testing::Values (HeadCase { "Resting", 0.0f, 0.0f, kTick }, HeadCase { "Swinging", 1.0f, 1.0f, kTick },
-                       HeadCase { "OddRuns", 0.7f, 1.0f, 7 }, HeadCase { "LongRuns", 1.0f, 1.0f, 100 },
+    ::testing::Values (DopplerHeadCase { "Resting", 0.0f, 0.0f, kTick },
+                       DopplerHeadCase { "Swinging", 1.0f, 1.0f, kTick }, DopplerHeadCase { "OddRuns", 0.7f, 1.0f, 7 },
+                       DopplerHeadCase { "LongRuns", 1.0f, 1.0f, 100 },
                        // the head comes within a sample of the write position: reads reach the run's own writes
-                       HeadCase { "RightBehindTheWrite", 1.0f, 1.3f, kTick },
+                       DopplerHeadCase { "RightBehindTheWrite", 1.0f, 1.3f, kTick },
                        // the head reaches the ring's far end: reads wrap round it
-                       HeadCase { "AtTheRingsEnd", 1.0e6f, 1.0f, kTick },
-                       HeadCase { "NotANumber", std::numeric_limits<float>::quiet_NaN(), 1.0f, kTick }),
-    [] (const ::testing::TestParamInfo<HeadCase>& run) { return std::string (run.param.name); });
+                       DopplerHeadCase { "AtTheRingsEnd", 1.0e6f, 1.0f, kTick },
+                       DopplerHeadCase { "NotANumber", std::numeric_limits<float>::quiet_NaN(), 1.0f, kTick }),
+    [] (const ::testing::TestParamInfo<DopplerHeadCase>& run) { return std::string (run.param.name); });
 } // namespace

@@ -6,7 +6,7 @@ namespace
 using selmo::test::ProcessorFixture;
 namespace measure = selmo::test::measure;
 
-constexpr double kRate = 48000.0; // Hz
+constexpr double kSaveEchoRate = 48000.0; // Hz
 constexpr int kBlock = 512; // samples
 constexpr int kOnset = 14400; // 300 ms of silence first, for the echo's level to rise
 constexpr float kImpulse = 0.5f;
@@ -28,7 +28,7 @@ protected:
 
     void start()
     {
-        prepare (kRate, kBlock);
+        prepare (kSaveEchoRate, kBlock);
         processor->setPlayHead (&playHead);
     }
 
@@ -82,7 +82,7 @@ TEST_P (EchoTime, EchoPeakArrivesAtTheSetTimeAfterTheLatency)
     start();
 
     const int delay = measuredEchoDelay();
-    EXPECT_NEAR (delay, c.expectedSeconds * kRate, 1.0);
+    EXPECT_NEAR (delay, c.expectedSeconds * kSaveEchoRate, 1.0);
     EXPECT_NEAR (processor->uiSaveTime.load(), c.expectedSeconds, 1.0e-5);
 }
 
@@ -114,14 +114,14 @@ TEST_F (SaveEcho, SyncKeepsTheLastHostTempoWhenTheHostStopsReportingIt)
     EXPECT_NEAR (processor->uiSaveTime.load(), 0.2, 1.0e-6);
 
     playHead.info = {};
-    EXPECT_NEAR (measuredEchoDelay(), 0.2 * kRate, 1.0);
+    EXPECT_NEAR (measuredEchoDelay(), 0.2 * kSaveEchoRate, 1.0);
 }
 
 TEST_F (SaveEcho, FlightTimeFollowsTheSpeedUpToItsLongestFlight)
 {
     setParam ("speed", 0.1f); // a 10 s flight counts as 1.2 s
     start();
-    EXPECT_NEAR (measuredEchoDelay(), 0.768 * kRate, 1.0);
+    EXPECT_NEAR (measuredEchoDelay(), 0.768 * kSaveEchoRate, 1.0);
 }
 
 TEST_F (SaveEcho, LevelFollowsTheUpperHalfOfSaveAndTheSaveLevel)
@@ -158,7 +158,7 @@ TEST_F (SaveEcho, FeedbackRepeatsDecayByTheSetAmount)
 
     constexpr int kBurst = 960; // 20 ms
     constexpr int kPeriod = 9600;
-    auto input = sine (kOnset + 6 * kPeriod, 1000.0, kRate, 0.4f);
+    auto input = sine (kOnset + 6 * kPeriod, 1000.0, kSaveEchoRate, 0.4f);
     input.clear (0, kOnset);
     input.clear (kOnset + kBurst, input.getNumSamples() - kOnset - kBurst);
     const auto out = render (input, kBlock);
@@ -237,7 +237,7 @@ TEST_P (Shimmer, PhantomEchoSoundsAtTheShiftedPitch)
     start();
 
     constexpr double kToneHz = 440.0;
-    auto input = sine (kOnset + 48000, kToneHz, kRate, 0.4f);
+    auto input = sine (kOnset + 48000, kToneHz, kSaveEchoRate, 0.4f);
     input.clear (0, kOnset);
     input.clear (kOnset + 14400, input.getNumSamples() - kOnset - 14400); // 300 ms tone, then silence
     const auto out = render (input, kBlock);
@@ -245,7 +245,7 @@ TEST_P (Shimmer, PhantomEchoSoundsAtTheShiftedPitch)
     // From 60 ms into the echo for 200 ms: the dry tone has ended by then.
     const auto echo = measure::slice (out, 0, dryIndex() + 19200 + 2880, 9600);
     EXPECT_GT (measure::rms (echo.data(), (int) echo.size()), 0.02);
-    const double hz = measure::dominantFrequency (echo.data(), (int) echo.size(), kRate, 100.0, 2000.0);
+    const double hz = measure::dominantFrequency (echo.data(), (int) echo.size(), kSaveEchoRate, 100.0, 2000.0);
     EXPECT_NEAR (hz / kToneHz, GetParam().ratio, 0.01 * GetParam().ratio);
 }
 
@@ -263,7 +263,7 @@ TEST_F (SaveEcho, LongestShimmerReturnsAtItsTimeAndPitchAndNotBefore)
 
     constexpr double kToneHz = 440.0;
     constexpr int kTone = 14400; // 300 ms
-    auto input = sine (kOnset + 96000, kToneHz, kRate, 0.4f);
+    auto input = sine (kOnset + 96000, kToneHz, kSaveEchoRate, 0.4f);
     input.clear (0, kOnset);
     input.clear (kOnset + kTone, input.getNumSamples() - kOnset - kTone);
     const auto out = render (input, kBlock);
@@ -275,9 +275,10 @@ TEST_F (SaveEcho, LongestShimmerReturnsAtItsTimeAndPitchAndNotBefore)
     // And grains squeezed against the ring's end would play part of it unshifted.
     const auto echo = measure::slice (out, 0, dryIndex() + 72000 + 2880, 9600);
     const auto n = (int) echo.size();
-    EXPECT_NEAR (measure::dominantFrequency (echo.data(), n, kRate, 100.0, 2000.0), 2.0 * kToneHz, 0.02 * kToneHz);
-    EXPECT_LT (measure::toneAmplitude (echo.data(), n, kToneHz, kRate),
-               0.05 * measure::toneAmplitude (echo.data(), n, 2.0 * kToneHz, kRate));
+    EXPECT_NEAR (measure::dominantFrequency (echo.data(), n, kSaveEchoRate, 100.0, 2000.0), 2.0 * kToneHz,
+                 0.02 * kToneHz);
+    EXPECT_LT (measure::toneAmplitude (echo.data(), n, kToneHz, kSaveEchoRate),
+               0.05 * measure::toneAmplitude (echo.data(), n, 2.0 * kToneHz, kSaveEchoRate));
 }
 
 TEST_F (SaveEcho, ResetRequestClearsTheEchoAtTheNextBlock)

@@ -30,16 +30,16 @@ std::vector<float> rampedRing (float scale)
     return ring;
 }
 
-struct HeadCase
+struct GrainHeadCase
 {
     const char* name;
     float headDelay;
     int writeIndex;
 };
 
-void PrintTo (const HeadCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo (const GrainHeadCase& c, std::ostream* os) { *os << c.name; }
 
-class GrainRun : public ::testing::TestWithParam<HeadCase>
+class GrainRun : public ::testing::TestWithParam<GrainHeadCase>
 {
 };
 
@@ -70,14 +70,15 @@ TEST_P (GrainRun, MixesWhatOneSampleAtATimeWould)
 
 INSTANTIATE_TEST_SUITE_P (
     Heads, GrainRun,
-    ::testing::Values (HeadCase { "WholeDelay", 2000.0f, 3000 },
-                       HeadCase { "FractionalDelay", 1234.567f, 5990 }, // the write position wraps in the run
-                       HeadCase { "ReadsWrapBehindTheStart", 700.125f, 10 }, HeadCase { "ShortestDelay", 1.0f, 2500 },
-                       HeadCase { "ReachingTheRingsEnd", (float) kRingSize - kGrainLength - 1.5f, 40 },
-                       HeadCase { "BeyondTheRing", (float) kRingSize + 0.5f, 100 },
-                       HeadCase { "BelowOneSample", 0.25f, 100 },
-                       HeadCase { "NotANumber", std::numeric_limits<float>::quiet_NaN(), 100 }),
-    [] (const ::testing::TestParamInfo<HeadCase>& run) { return std::string (run.param.name); });
+    ::testing::Values (GrainHeadCase { "WholeDelay", 2000.0f, 3000 },
+                       GrainHeadCase { "FractionalDelay", 1234.567f, 5990 }, // the write position wraps in the run
+                       GrainHeadCase { "ReadsWrapBehindTheStart", 700.125f, 10 },
+                       GrainHeadCase { "ShortestDelay", 1.0f, 2500 },
+                       GrainHeadCase { "ReachingTheRingsEnd", (float) kRingSize - kGrainLength - 1.5f, 40 },
+                       GrainHeadCase { "BeyondTheRing", (float) kRingSize + 0.5f, 100 },
+                       GrainHeadCase { "BelowOneSample", 0.25f, 100 },
+                       GrainHeadCase { "NotANumber", std::numeric_limits<float>::quiet_NaN(), 100 }),
+    [] (const ::testing::TestParamInfo<GrainHeadCase>& run) { return std::string (run.param.name); });
 
 TEST (GrainPhase, WrapsAsFmodDoes)
 {

@@ -74,5 +74,5 @@ INSTANTIATE_TEST_SUITE_P (Rates, TptLowPassMatchesFramework,
                                              Sweep { 48000.0, 150.0f, 20000.0f, 32 },
                                              Sweep { 96000.0, 150.0f, 20000.0f, 7 },
                                              Sweep { 22050.0, 20.0f, 9922.0f, 1 }),
-                          [] (const auto& info) { return std::to_string ((int) info.param.rate) + "Hz"; });
+                          [] (const auto& test) { return std::to_string ((int) test.param.rate) + "Hz"; });
 } // namespace

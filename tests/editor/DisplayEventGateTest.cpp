@@ -17,7 +17,10 @@ struct GateCase
 
 void PrintTo (const GateCase& c, std::ostream* os) { *os << c.name; }
 
-std::vector<const char*> unchanged (int count) { return std::vector<const char*> (count, "[-1]"); }
+std::vector<const char*> unchanged (int count)
+{
+    return std::vector<const char*> (static_cast<size_t> (count), "[-1]");
+}
 
 class DisplayEventGateTicks : public ::testing::TestWithParam<GateCase>
 {
@@ -43,4 +46,4 @@ INSTANTIATE_TEST_SUITE_P (
         GateCase { "UnchangedValuesAreHeldBack", unchanged (5), { 0 } },
         GateCase { "EveryChangeGoesOut", { "[0.1]", "[0.2]", "[0.2]", "[0.3]", "[-1]" }, { 0, 1, 3, 4 } },
         GateCase { "UnchangedValuesRepeatAfterASecond", unchanged (2 * kRepeat + 1), { 0, kRepeat, 2 * kRepeat } }),
-    [] (const auto& info) { return std::string (info.param.name); });
+    [] (const auto& test) { return std::string (test.param.name); });

@@ -85,6 +85,7 @@ TEST (UrlLauncher, MissingLauncherRefusesQuietly)
 #include "support/StandInFolder.h"
 
 #include <cerrno>
+#include <fcntl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -95,15 +96,18 @@ namespace
 class FakeXdgOpen
 {
 public:
-    FakeXdgOpen() { writeRecording ("\"$#\" \"$@\""); }
+    FakeXdgOpen() { recordInto ("printf '%s\\n' \"$#\" \"$@\""); }
 
     /** Makes the stand-in record its process id and its parent's instead. */
-    void recordOwnIds() const { writeRecording ("\"$$\" \"$PPID\""); }
+    void recordOwnIds() const { recordInto ("printf '%s\\n' \"$$\" \"$PPID\""); }
+
+    /** Makes the stand-in record what each of its open descriptors refers to. */
+    void recordOpenDescriptors() const { recordInto ("for d in /proc/$$/fd/*; do readlink \"$d\"; done"); }
 
     /** The recorded lines, once the stand-in has run. */
     juce::StringArray waitForRecord() const
     {
-        for (int i = 0; i < 500 && ! record.existsAsFile(); ++i) // up to 5 s
+        for (int i = 0; i < 3000 && ! record.existsAsFile(); ++i) // up to 30 s, for a busy machine
             juce::Thread::sleep (10);
 
         juce::StringArray lines;
@@ -112,12 +116,15 @@ public:
         return lines;
     }
 
+    /** The stand-in's folder, which goes with it. */
+    const juce::File& scratchFolder() const { return standIns.folder; }
+
 private:
-    void writeRecording (const juce::String& values) const
+    /** Makes the stand-in write what command prints into the record, whole or not at all. */
+    void recordInto (const juce::String& command) const
     {
         const auto path = record.getFullPathName();
-        standIns.write ("xdg-open", "printf '%s\\n' " + values + " > \"" + path + ".part\"\nmv \"" + path + ".part\" \""
-                                        + path + "\"\n");
+        standIns.write ("xdg-open", command + " > \"" + path + ".part\"\nmv \"" + path + ".part\" \"" + path + "\"\n");
     }
 
     selmo::test::StandInFolder standIns;
@@ -154,6 +161,54 @@ TEST (UrlLauncher, SystemLauncherIsNeverAChildOfTheHost)
     EXPECT_EQ (waitpid (launcher, nullptr, WNOHANG), -1) << "the launcher is this process's child";
     EXPECT_EQ (errno, ECHILD);
 }
+
+namespace
+{
+struct DescriptorClosingCase
+{
+    const char* name;
+    bool (*launch) (const juce::String&);
+};
+
+void PrintTo (const DescriptorClosingCase& c, std::ostream* os) { *os << c.name; }
+
+class LauncherDescriptors : public ::testing::TestWithParam<DescriptorClosingCase>
+{
+};
+} // namespace
+
+// The host's files, pipes and sockets stay its own: a browser that kept one
+// open would hold a plug-in's file or socket for as long as it runs. Systems
+// without close_range take the one-by-one way.
+TEST_P (LauncherDescriptors, TheLaunchedProgramInheritsNoDescriptorOfTheHost)
+{
+    FakeXdgOpen fake;
+    fake.recordOpenDescriptors();
+    const auto hostFile = fake.scratchFolder().getChildFile ("host-file.txt");
+    ASSERT_TRUE (hostFile.replaceWithText ("the host's own"));
+    const int inheritable = ::open (hostFile.getFullPathName().toRawUTF8(), O_RDONLY); // no O_CLOEXEC
+    ASSERT_GE (inheritable, 0);
+    // And as the highest descriptor this process may have, which only a loop
+    // that goes all the way reaches.
+    const auto highest = static_cast<int> (sysconf (_SC_OPEN_MAX) - 1);
+    const int high = fcntl (inheritable, F_DUPFD, highest);
+    ASSERT_EQ (high, highest);
+
+    const bool launched = GetParam().launch ("https://example.org/");
+    const auto descriptors = fake.waitForRecord();
+    ::close (high);
+    ::close (inheritable);
+
+    ASSERT_TRUE (launched);
+    ASSERT_FALSE (descriptors.isEmpty()) << "the stand-in recorded nothing";
+    EXPECT_FALSE (descriptors.contains (hostFile.getFullPathName())) << descriptors.joinIntoString ("\n");
+}
+
+INSTANTIATE_TEST_SUITE_P (Closing, LauncherDescriptors,
+                          ::testing::Values (DescriptorClosingCase { "AllAtOnce", UrlLauncher::launchWithSystem },
+                                             DescriptorClosingCase { "OneByOne",
+                                                                     UrlLauncher::launchWithSystemClosingOneByOne }),
+                          [] (const auto& test) { return std::string (test.param.name); });
 
 TEST (UrlLauncher, MissingSystemLauncherIsReported)
 {

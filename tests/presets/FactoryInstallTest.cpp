@@ -185,13 +185,16 @@ TEST_F (FactoryInstall, AFailedWriteKeepsTheFileItWasToReplace)
     }
 }
 
-struct LinkedFactory
+namespace
 {
-    const char* label;
-    bool toParent; // the link leads to the presets folder itself, not to a folder elsewhere
-};
+    struct LinkedFactory
+    {
+        const char* label;
+        bool toParent; // the link leads to the presets folder itself, not to a folder elsewhere
+    };
 
-void PrintTo (const LinkedFactory& c, std::ostream* os) { *os << c.label; }
+    void PrintTo (const LinkedFactory& c, std::ostream* os) { *os << c.label; }
+} // namespace
 
 class FactoryFolderLink : public FactoryInstall, public ::testing::WithParamInterface<LinkedFactory>
 {

@@ -179,13 +179,16 @@ TEST_F (PresetManagerTest, DefaultSettingInOtherLetterCaseIsAnOrdinaryMissingNam
     EXPECT_EQ (stateText(), before);
 }
 
-struct BrokenFile
+namespace
 {
-    const char* label;
-    const char* text; // nullptr: no file at all
-};
+    struct BrokenFile
+    {
+        const char* label;
+        const char* text; // nullptr: no file at all
+    };
 
-void PrintTo (const BrokenFile& c, std::ostream* os) { *os << c.label; }
+    void PrintTo (const BrokenFile& c, std::ostream* os) { *os << c.label; }
+} // namespace
 
 class BrokenPresetFile : public PresetManagerTest, public ::testing::WithParamInterface<BrokenFile>
 {

@@ -100,23 +100,23 @@ namespace
         filter's depth shows the rounding of the range). */
     TEST_F (StateFixture, StateBackAtDefaultSoundsLikeAFreshInstance)
     {
-        constexpr double kRate = 48000.0;
-        constexpr int kBlock = 512;
+        constexpr double kRenderRate = 48000.0;
+        constexpr int kRenderBlock = 512;
         const auto away = chunkOfText (stateWith ({ { "filterRange", 16.9 } })->toString());
         const auto back =
             chunkOfText (stateWith ({ { "filterRange", 60.0 }, { "power", 22.2 }, { "mix", 92.1 } })->toString());
 
         processor->setStateInformation (away.getData(), (int) away.getSize());
-        prepare (kRate, kBlock);
-        render (noise (4 * kBlock, 1), kBlock);
+        prepare (kRenderRate, kRenderBlock);
+        render (noise (4 * kRenderBlock, 1), kRenderBlock);
         processor->setStateInformation (back.getData(), (int) back.getSize());
-        prepare (kRate, kBlock);
-        const auto used = render (noise (16 * kBlock, 2), kBlock);
+        prepare (kRenderRate, kRenderBlock);
+        const auto used = render (noise (16 * kRenderBlock, 2), kRenderBlock);
 
         processor = std::make_unique<SelmoProcessor>();
         processor->setStateInformation (back.getData(), (int) back.getSize());
-        prepare (kRate, kBlock);
-        const auto fresh = render (noise (16 * kBlock, 2), kBlock);
+        prepare (kRenderRate, kRenderBlock);
+        const auto fresh = render (noise (16 * kRenderBlock, 2), kRenderBlock);
 
         for (int c = 0; c < 2; ++c)
             ASSERT_EQ (std::memcmp (used.getReadPointer (c), fresh.getReadPointer (c),

@@ -25,7 +25,7 @@ namespace
 constexpr int kRing = 300; // samples of history in the ring-level cases
 constexpr int kLongestBlock = 512; // samples
 
-std::vector<double> noise (int length, std::mt19937& generator)
+std::vector<double> lazyClearNoise (int length, std::mt19937& generator)
 {
     std::uniform_real_distribution<double> uniform (-0.5, 0.5);
     std::vector<double> block (static_cast<size_t> (length));
@@ -154,7 +154,7 @@ void expectLazyMatchesEager (Make make, const std::vector<std::pair<int, double>
                 // Right after a clear, and in the middle of a lazy one.
                 if (idleBudget > 0 && step % 3 != 2)
                     lazy->idle (idleBudget);
-                const auto input = noise (block, generator);
+                const auto input = lazyClearNoise (block, generator);
                 const double* a = lazy->run (input.data(), block);
                 const double* b2 = eager->run (input.data(), block);
                 ASSERT_TRUE (sameBits (a, b2, block))
@@ -220,7 +220,7 @@ std::unique_ptr<DelayTwin> forgottenAfterABlock (unsigned seed)
 {
     auto twin = std::make_unique<DelayTwin>();
     std::mt19937 generator (seed);
-    const auto input = noise (64, generator);
+    const auto input = lazyClearNoise (64, generator);
     twin->run (input.data(), 64);
     twin->forget (64);
     return twin;

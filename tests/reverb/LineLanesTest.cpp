@@ -14,9 +14,9 @@ using vrb::SpaceReverb;
 
 namespace
 {
-constexpr double kRate = 48000.0; // Hz
+constexpr double kLanesRate = 48000.0; // Hz
 
-std::vector<double> noise (size_t length, unsigned seed)
+std::vector<double> lanesNoise (size_t length, unsigned seed)
 {
     std::mt19937 generator (seed);
     std::uniform_real_distribution<double> uniform (-0.5, 0.5);
@@ -42,7 +42,7 @@ void expectLanesMatchLineByLine (const SpaceReverb::Config& config, const std::v
         SpaceReverb lanes, reference;
         for (auto* reverb : { &lanes, &reference })
         {
-            reverb->prepare (kRate, 512);
+            reverb->prepare (kLanesRate, 512);
             reverb->applyConfigBody (config);
             if (setup != nullptr)
                 setup (reverb->engine->right);
@@ -54,7 +54,7 @@ void expectLanesMatchLineByLine (const SpaceReverb::Config& config, const std::v
 
         Verb::LineLanes ownRunner;
         auto& runner = sharedRunner != nullptr ? *sharedRunner : ownRunner;
-        const auto input = noise (512, 7);
+        const auto input = lanesNoise (512, 7);
         for (int round = 0; round < 40; ++round)
         {
             const int n = blockLengths[size_t (round) % blockLengths.size()];
@@ -295,7 +295,7 @@ TEST (LineLanes, ChangesOfLineCountMatchLineByLine)
 TEST (LineLanes, RefusesLinesOfAnotherShape)
 {
     SpaceReverb reverb;
-    reverb.prepare (kRate, 512);
+    reverb.prepare (kLanesRate, 512);
     auto& lines = reverb.engine->left.lines;
     const int count = reverb.engine->left.lineCount;
     EXPECT_TRUE (Verb::LineLanes::Suits (lines.data(), count));

@@ -13,9 +13,9 @@ using vrb::SpaceReverb;
 
 namespace
 {
-constexpr int kRate = 48000; // Hz
+constexpr int kReverbRate = 48000; // Hz
 
-std::vector<float> noise (size_t length, unsigned seed, float level = 0.5f)
+std::vector<float> reverbNoise (size_t length, unsigned seed, float level = 0.5f)
 {
     std::mt19937 generator (seed);
     std::uniform_real_distribution<float> uniform (-level, level);
@@ -82,7 +82,7 @@ double measuredDecay (const Stereo& response, int rate)
 class PreparedReverb : public ::testing::Test
 {
 protected:
-    void SetUp() override { reverb.prepare (kRate, 512); }
+    void SetUp() override { reverb.prepare (kReverbRate, 512); }
     SpaceReverb reverb;
 };
 } // namespace
@@ -99,7 +99,7 @@ TEST (SpaceReverbUnprepared, RendersZerosAndIgnoresConfigurationAndClearing)
     reverb.clearBuffers();
     EXPECT_EQ (reverb.wetGain, 1.0f);
 
-    const auto input = noise (700, 1);
+    const auto input = reverbNoise (700, 1);
     std::vector<float> left (700, 7.0f), right (700, 7.0f);
     reverb.processWet (input.data(), input.data(), left.data(), right.data(), 700);
     for (size_t i = 0; i < left.size(); ++i)
@@ -115,7 +115,7 @@ TEST (SpaceReverbUnprepared, ZeroOrNegativeLengthWritesNothing)
     {
         SpaceReverb reverb;
         if (prepared)
-            reverb.prepare (kRate, 512);
+            reverb.prepare (kReverbRate, 512);
         std::vector<float> input (16, 1.0f), left (16, 7.0f), right (16, 7.0f);
         reverb.processWet (input.data(), input.data(), left.data(), right.data(), 0);
         reverb.processWet (input.data(), input.data(), left.data(), right.data(), -5);
@@ -176,7 +176,7 @@ TEST_P (ConfiguredEngine, RunsAtTheDocumentedValues)
 {
     const auto& expected = GetParam();
     SpaceReverb reverb;
-    reverb.prepare (kRate, 512);
+    reverb.prepare (kReverbRate, 512);
     const auto& config =
         expected.id < 0 ? SpaceReverb::kEthereal : SpaceReverb::kConfigs[static_cast<size_t> (expected.id)];
     reverb.applyConfigBody (config);
@@ -189,7 +189,7 @@ TEST_P (ConfiguredEngine, RunsAtTheDocumentedValues)
         EXPECT_EQ (channel->parameters[LineDelayMs], expected.lineDelayMs);
         EXPECT_NEAR (channel->parameters[LineDecaySeconds], expected.decaySeconds, 1e-4);
         EXPECT_EQ (channel->multitap.count, expected.taps);
-        EXPECT_EQ (channel->multitap.lengthSamples, expected.spanMs * kRate / 1000.0);
+        EXPECT_EQ (channel->multitap.lengthSamples, expected.spanMs * kReverbRate / 1000.0);
         EXPECT_NEAR (line.lowShelf.gain, expected.lowShelfGain, 1e-4);
         EXPECT_NEAR (line.lowShelf.frequency, expected.lowShelfHz, 0.05);
         EXPECT_NEAR (line.highShelf.gain, expected.highShelfGain, 1e-4);
@@ -217,11 +217,11 @@ class Chunking : public ::testing::TestWithParam<std::vector<int>>
 
 TEST_P (Chunking, OutputIsBitIdenticalHoweverTheInputIsSplit)
 {
-    const auto input = noise (30000, 7);
+    const auto input = reverbNoise (30000, 7);
     SpaceReverb whole, split;
     for (auto* reverb : { &whole, &split })
     {
-        reverb->prepare (kRate, 512);
+        reverb->prepare (kReverbRate, 512);
         reverb->applyConfigBody (SpaceReverb::kConfigs[14]);
         reverb->clearBuffers();
     }
@@ -239,8 +239,8 @@ INSTANTIATE_TEST_SUITE_P (Blocks, Chunking,
 TEST_F (PreparedReverb, InPlaceAndSharedInputsRenderLikeSeparateArrays)
 {
     SpaceReverb separate;
-    separate.prepare (kRate, 512);
-    const auto input = noise (3000, 3);
+    separate.prepare (kReverbRate, 512);
+    const auto input = reverbNoise (3000, 3);
     const auto expected = render (separate, input, { 1000 });
 
     std::vector<float> left = input, right (input.size());
@@ -261,7 +261,7 @@ TEST_F (PreparedReverb, FirstWetSampleOfAnImpulseIsTheEarlyAllpassPath)
 
     auto gainOf = [] (double hz)
     {
-        const double b = 2.0 - std::cos (6.283185307179586 * hz / kRate);
+        const double b = 2.0 - std::cos (6.283185307179586 * hz / kReverbRate);
         return 1.0 - (b - std::sqrt (b * b - 1.0));
     };
     const double highPassed = 1.0 - gainOf (20.0);
@@ -282,7 +282,7 @@ TEST_F (PreparedReverb, IdenticalInputsGiveDifferentSidesBecauseOnlyTheRightIsCr
 {
     reverb.applyConfigBody (SpaceReverb::kEthereal);
     reverb.clearBuffers();
-    const auto out = render (reverb, noise (8000, 5), { 512 });
+    const auto out = render (reverb, reverbNoise (8000, 5), { 512 });
     EXPECT_FALSE (bitIdentical (out.left, out.right));
     EXPECT_GT (energy (out.left, 4000, 8000), 0.0);
 }
@@ -292,7 +292,7 @@ TEST_F (PreparedReverb, ClearingGivesExactSilenceAtOnce)
     for (const auto& space : reverb_fixture::spaces())
     {
         reverb.applyConfigBody (space.config);
-        render (reverb, noise (20000, 11), { 480 });
+        render (reverb, reverbNoise (20000, 11), { 480 });
         reverb.clearBuffers();
         const auto out = render (reverb, std::vector<float> (20000, 0.0f), { 480 });
         for (size_t i = 0; i < out.left.size(); ++i)
@@ -305,12 +305,12 @@ TEST_F (PreparedReverb, ClearingGivesExactSilenceAtOnce)
 
 TEST_F (PreparedReverb, NonFiniteInputIsTakenAsSilence)
 {
-    auto input = noise (4096, 9);
+    auto input = reverbNoise (4096, 9);
     input[100] = std::numeric_limits<float>::quiet_NaN();
     input[2000] = std::numeric_limits<float>::infinity();
     input[3000] = -std::numeric_limits<float>::infinity();
     auto out = render (reverb, input, { 512 });
-    out = render (reverb, noise (48000, 10), { 512 });
+    out = render (reverb, reverbNoise (48000, 10), { 512 });
     for (size_t i = 0; i < out.left.size(); ++i)
         ASSERT_TRUE (std::isfinite (out.left[i]) && std::isfinite (out.right[i])) << i;
     EXPECT_GT (energy (out.left, 0, out.left.size()), 0.0);
@@ -323,8 +323,8 @@ TEST (SpaceReverbDecay, SpacesDecayInTheOrderOfTheirConfiguredTimes)
     // short-lined plate most of all, so the check is the order of the spaces the plate is not
     // part of, and that no tail is shorter than configured.
     SpaceReverb reverb;
-    reverb.prepare (kRate, 512);
-    std::vector<float> input (static_cast<size_t> (kRate) * 14, 0.0f); // 14 s
+    reverb.prepare (kReverbRate, 512);
+    std::vector<float> input (static_cast<size_t> (kReverbRate) * 14, 0.0f); // 14 s
     input[0] = 1.0f;
 
     std::vector<std::pair<int, double>> decays;
@@ -332,7 +332,7 @@ TEST (SpaceReverbDecay, SpacesDecayInTheOrderOfTheirConfiguredTimes)
     {
         reverb.applyConfigBody (space.config);
         reverb.clearBuffers();
-        const double decay = measuredDecay (render (reverb, input, { 512 }), kRate);
+        const double decay = measuredDecay (render (reverb, input, { 512 }), kReverbRate);
         EXPECT_GT (decay, space.config.decaySeconds) << "space " << space.id;
         decays.emplace_back (space.id, decay);
     }
@@ -378,7 +378,7 @@ TEST_P (LowRateStability, TailStaysFiniteAndDiesAway)
     reverb.clearBuffers();
 
     const auto second = static_cast<size_t> (rate);
-    auto input = noise (second / 2, 21);
+    auto input = reverbNoise (second / 2, 21);
     input.resize (second * 30, 0.0f); // half a second of noise, then silence
     const auto out = render (reverb, input, { 512 });
 
@@ -409,17 +409,17 @@ class UnusableRate : public ::testing::TestWithParam<double>
 TEST_P (UnusableRate, LeavesNoEngineAndRendersSilence)
 {
     SpaceReverb reverb;
-    reverb.prepare (kRate, 512);
+    reverb.prepare (kReverbRate, 512);
     reverb.applyConfigBody (SpaceReverb::kConfigs[12]);
     reverb.configId = 12;
-    render (reverb, noise (2000, 4), { 512 }); // a tail that must not survive
+    render (reverb, reverbNoise (2000, 4), { 512 }); // a tail that must not survive
 
     reverb.prepare (GetParam(), 512);
     EXPECT_FALSE (reverb.hasEngine());
     EXPECT_EQ (reverb.configId, -1);
     EXPECT_EQ (reverb.getMemoryBytes(), sizeof (SpaceReverb));
 
-    const auto out = render (reverb, noise (1500, 4), { 512 });
+    const auto out = render (reverb, reverbNoise (1500, 4), { 512 });
     for (size_t i = 0; i < out.left.size(); ++i)
         ASSERT_EQ (out.left[i] + out.right[i], 0.0f);
 }

@@ -62,7 +62,7 @@ namespace
     {
         std::vector<Point> points;
         for (int k = 0; k < n; ++k)
-            points.push_back ({ k / 1000.0f, 1.0f - k / 1000.0f });
+            points.push_back ({ (float) k / 1000.0f, 1.0f - (float) k / 1000.0f });
         return points;
     }
 

@@ -97,7 +97,7 @@ namespace
     INSTANTIATE_TEST_SUITE_P (Chunks, DeepHostState,
                               ::testing::Values (DeepText { "SelmoState", true }, DeepText { "SelmoState", false },
                                                  DeepText { "x", true }, DeepText { "x", false }),
-                              [] (const auto& info)
-                              { return std::string (info.param.tag) + (info.param.closed ? "Closed" : "Unclosed"); });
+                              [] (const auto& test)
+                              { return std::string (test.param.tag) + (test.param.closed ? "Closed" : "Unclosed"); });
 } // namespace
 } // namespace selmo::test

@@ -4,7 +4,7 @@
 
 namespace
 {
-constexpr const char* kHost = "www.maker.example";
+constexpr const char* kTrustedHost = "www.maker.example";
 
 struct AddressCase
 {
@@ -20,7 +20,7 @@ class KeepIfTrusted : public ::testing::TestWithParam<AddressCase>
 
 TEST_P (KeepIfTrusted, KeepsOnlyHttpsOnTheMakersHost)
 {
-    const auto kept = DownloadAddress::keepIfTrusted (GetParam().url, kHost);
+    const auto kept = DownloadAddress::keepIfTrusted (GetParam().url, kTrustedHost);
     EXPECT_EQ (kept, GetParam().kept ? juce::String (GetParam().url) : juce::String());
 }
 
@@ -43,7 +43,7 @@ TEST (KeepIfTrusted, RefusesOverlongAddressesAndAnEmptyHost)
 {
     const auto longUrl =
         juce::String ("https://www.maker.example/") + juce::String::repeatedString ("a", DownloadAddress::kMaxLength);
-    EXPECT_EQ (DownloadAddress::keepIfTrusted (longUrl, kHost), juce::String());
+    EXPECT_EQ (DownloadAddress::keepIfTrusted (longUrl, kTrustedHost), juce::String());
     EXPECT_EQ (DownloadAddress::keepIfTrusted ("https:///x", ""), juce::String());
 }
 } // namespace

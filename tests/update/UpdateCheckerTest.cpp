@@ -11,16 +11,16 @@
 
 namespace
 {
-constexpr juce::int64 kDay = UpdateCache::kLifetimeMs;
+constexpr juce::int64 kCheckInterval = UpdateCache::kLifetimeMs;
 constexpr juce::int64 kStart = 1'800'000'000'000; // ms since 1970: the fake clock's start
 constexpr int kAnswerTimeoutMs = 15000; // generous: the machine may be busy
 constexpr int kQuickDeadlineMs = 1500; // ms: the stalled server's tests wait this long
 
-const juce::String kHost = UpdateEndpoint::makersServer().downloadHost;
+const juce::String kMakersHost = UpdateEndpoint::makersServer().downloadHost;
 
 std::string versionDocument (const juce::String& latest)
 {
-    return (R"({"selmo": {"latest": ")" + latest + R"(", "url": "https://)" + kHost
+    return (R"({"selmo": {"latest": ")" + latest + R"(", "url": "https://)" + kMakersHost
             + R"(/selmo/download", "changelog": "Faster.\nFixes."}, "other": {"latest": "9.9.9"}})")
         .toStdString();
 }
@@ -74,7 +74,7 @@ protected:
         UpdateCache::Entry entry;
         entry.lastCheckMs = lastCheckMs;
         entry.status.latestVersion = latest;
-        entry.status.updateUrl = "https://" + kHost + "/cached";
+        entry.status.updateUrl = "https://" + kMakersHost + "/cached";
         ASSERT_TRUE (UpdateCache::write (UpdateCache::getCacheFile(), entry));
     }
 
@@ -106,11 +106,11 @@ TEST_F (UpdateCheckerTest, ANewerVersionOnTheServerIsReportedAndCached)
     EXPECT_TRUE (s.updateAvailable);
     EXPECT_EQ (s.currentVersion, "1.0.1");
     EXPECT_EQ (s.latestVersion, "1.0.2");
-    EXPECT_EQ (s.updateUrl, "https://" + kHost + "/selmo/download");
+    EXPECT_EQ (s.updateUrl, "https://" + kMakersHost + "/selmo/download");
     EXPECT_EQ (s.changelog, "Faster.\nFixes.");
     EXPECT_EQ (checker->status.latestVersion, "1.0.2");
 
-    const auto cached = UpdateCache::read (UpdateCache::getCacheFile(), kHost);
+    const auto cached = UpdateCache::read (UpdateCache::getCacheFile(), kMakersHost);
     ASSERT_TRUE (cached.has_value());
     EXPECT_EQ (cached->lastCheckMs, kStart + 1234);
     EXPECT_EQ (cached->status.latestVersion, "1.0.2");
@@ -149,7 +149,7 @@ TEST_P (ServerAnswers, EndInTheDocumentOrInAFailedCheck)
 
     // every outcome is cached, so the next opening today asks nobody
     ASSERT_TRUE (UpdateCache::getCacheFile().existsAsFile());
-    EXPECT_EQ (UpdateCache::read (UpdateCache::getCacheFile(), kHost)->lastCheckMs, now);
+    EXPECT_EQ (UpdateCache::read (UpdateCache::getCacheFile(), kMakersHost)->lastCheckMs, now);
 }
 
 std::string nestedDocument (int depth)
@@ -306,14 +306,14 @@ TEST_P (CacheAge, DecidesBetweenTheCachedAnswerAndARequest)
     const auto s = checkOnce (*checker);
     EXPECT_EQ (server.requestCount(), GetParam().asks ? 1 : 0);
     EXPECT_EQ (s.latestVersion, GetParam().asks ? "1.0.2" : "1.0.5");
-    EXPECT_EQ (s.updateUrl, "https://" + kHost + (GetParam().asks ? "/selmo/download" : "/cached"));
+    EXPECT_EQ (s.updateUrl, "https://" + kMakersHost + (GetParam().asks ? "/selmo/download" : "/cached"));
 }
 
 INSTANTIATE_TEST_SUITE_P (Edges, CacheAge,
-                          ::testing::Values (AgeCase { kDay - 1, false }, AgeCase { kDay, false },
-                                             AgeCase { kDay + 1, true },
-                                             AgeCase { -kDay, false }, // a day ahead: still trusted
-                                             AgeCase { -kDay - 1, true })); // further ahead: stale
+                          ::testing::Values (AgeCase { kCheckInterval - 1, false }, AgeCase { kCheckInterval, false },
+                                             AgeCase { kCheckInterval + 1, true },
+                                             AgeCase { -kCheckInterval, false }, // a day ahead: still trusted
+                                             AgeCase { -kCheckInterval - 1, true })); // further ahead: stale
 
 TEST_F (UpdateCheckerTest, AFreshCacheIsNotRewritten)
 {
@@ -339,12 +339,12 @@ TEST_F (UpdateCheckerTest, TheCachedFlagIsComputedAgain)
 
 TEST_F (UpdateCheckerTest, AFailedCheckForgetsTheOldVersionAndAsksNoMoreToday)
 {
-    writeCache (kStart - kDay - 1, "1.0.5");
+    writeCache (kStart - kCheckInterval - 1, "1.0.5");
     auto refused = endpointFor ("http://127.0.0.1:9/api/version.json"); // nothing listens on the discard port
     auto first = makeChecker (refused);
     expectFailedCheck (checkOnce (*first));
 
-    now += kDay; // still within a day of the failed check
+    now += kCheckInterval; // still within a day of the failed check
     LoopbackServer server ([] (const std::string& path) { return documentOrRedirect (path, ""); });
     auto next = makeChecker (endpointFor (server.url ("/api/version.json")));
     expectFailedCheck (checkOnce (*next));

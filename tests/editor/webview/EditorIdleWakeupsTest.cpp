@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -39,6 +40,39 @@ long long wakeupsOfOtherThreads()
     }
     return total;
 }
+
+/** The other threads' wakeups while the message loop runs for windowMs. */
+long long wakeupsWhileRunning (int windowMs)
+{
+    const auto before = wakeupsOfOtherThreads();
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (windowMs);
+    return wakeupsOfOtherThreads() - before;
+}
+
+/** Runs the message loop in windows of windowMs until three windows in a row
+    wake the other threads about as often (the start-up's paints and page
+    traffic have ended, late on a busy machine, while a thread that polls wakes
+    steadily from the start), or until limitMs have passed. */
+void waitForSteadyWakeups (int windowMs, int limitMs)
+{
+    constexpr double kSteadyRatio = 0.85; // the smaller window of two, at least this part of the larger
+    constexpr long long kSteadyDifference = 15; // wakeups; or at most this many apart, when both are few
+    constexpr int kSteadyPairsNeeded = 2;
+    const auto deadline = juce::Time::getMillisecondCounterHiRes() + limitMs;
+    auto previous = wakeupsWhileRunning (windowMs);
+    int steadyPairs = 0;
+
+    while (steadyPairs < kSteadyPairsNeeded && juce::Time::getMillisecondCounterHiRes() < deadline)
+    {
+        const auto latest = wakeupsWhileRunning (windowMs);
+        const auto smaller = std::min (previous, latest);
+        const auto larger = std::max (previous, latest);
+        const bool steady =
+            smaller >= kSteadyRatio * static_cast<double> (larger) || larger - smaller <= kSteadyDifference;
+        steadyPairs = steady ? steadyPairs + 1 : 0;
+        previous = latest;
+    }
+}
 } // namespace
 
 // The test's own message loop runs on this thread and naps a millisecond at a
@@ -50,7 +84,8 @@ long long wakeupsOfOtherThreads()
 // adds hundreds a second.
 TEST (EditorIdle, AnOpenEditorWithAStillPageWakesTheHostOnlyForItsDisplayTicks)
 {
-    constexpr int kSettleMs = 4000; // lets the start-up's paints and page traffic end
+    constexpr int kSettleWindowMs = 1000;
+    constexpr int kSettleLimitMs = 90000; // only a machine far too busy for the measurement needs this long
     constexpr int kMeasureMs = 5000;
     constexpr double kTicksPerSecond = 1000.0 / SelmoEditor::kTimerIntervalMs;
     // Measured here: 3.3 per tick; a reader polling every 10 ms made it 6.6,
@@ -65,7 +100,7 @@ TEST (EditorIdle, AnOpenEditorWithAStillPageWakesTheHostOnlyForItsDisplayTicks)
     ASSERT_NE (webView, nullptr);
     ASSERT_TRUE (waitForPage (*webView)) << "the page did not load";
 
-    juce::MessageManager::getInstance()->runDispatchLoopUntil (kSettleMs);
+    waitForSteadyWakeups (kSettleWindowMs, kSettleLimitMs);
 
     const auto before = wakeupsOfOtherThreads();
     const auto started = juce::Time::getMillisecondCounterHiRes();
