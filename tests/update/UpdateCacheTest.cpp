@@ -7,7 +7,7 @@
 namespace
 {
 constexpr const char* kCacheHost = "www.maker.example";
-constexpr juce::int64 kDay = UpdateCache::kLifetimeMs;
+constexpr juce::int64 kCacheLifetimeMs = UpdateCache::kLifetimeMs;
 constexpr juce::int64 kNow = 1'800'000'000'000; // ms since 1970: a day in 2027
 
 TEST (UpdateCache, LivesInSelmoInTheUsersConfigurationFolder)
@@ -152,10 +152,12 @@ TEST_P (CacheFreshness, AtMostADayOldAndAtMostADayAhead)
 }
 
 INSTANTIATE_TEST_SUITE_P (Ages, CacheFreshness,
-                          ::testing::Values (FreshCase { 0, true }, FreshCase { kDay - 1, true },
-                                             FreshCase { kDay, true }, FreshCase { kDay + 1, false },
-                                             FreshCase { -kDay, true }, FreshCase { -kDay - 1, false },
-                                             FreshCase { -100 * kDay, false }));
+                          ::testing::Values (FreshCase { 0, true }, FreshCase { kCacheLifetimeMs - 1, true },
+                                             FreshCase { kCacheLifetimeMs, true },
+                                             FreshCase { kCacheLifetimeMs + 1, false },
+                                             FreshCase { -kCacheLifetimeMs, true },
+                                             FreshCase { -kCacheLifetimeMs - 1, false },
+                                             FreshCase { -100 * kCacheLifetimeMs, false }));
 
 TEST (CacheFreshness, NeverCheckedIsNeverFresh) { EXPECT_FALSE (UpdateCache::isFresh (0, 1)); }
 
@@ -174,6 +176,6 @@ TEST (CacheFreshness, TimesAtTheEndsOfTheRangeAreStale)
         EXPECT_FALSE (UpdateCache::isFresh (lastCheck, now)) << lastCheck << " at " << now;
 
     EXPECT_TRUE (UpdateCache::isFresh (highest, highest));
-    EXPECT_TRUE (UpdateCache::isFresh (lowest + 1, lowest + 1 + kDay));
+    EXPECT_TRUE (UpdateCache::isFresh (lowest + 1, lowest + 1 + kCacheLifetimeMs));
 }
 } // namespace
