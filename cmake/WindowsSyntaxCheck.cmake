@@ -1,9 +1,10 @@
 # The Windows-only sources are never compiled on Linux. Debian's MinGW cross
 # compiler (installed by scripts/setup) parses them against the framework's
 # headers as a 64-bit Windows build sees them: the files that call the system,
-# the portable Windows rules, the update check, the editor, whose Windows
-# branch chooses the WebView2 back end and the window scale, and the reverb,
-# whose kernels choose their instruction sets by compiler. Parsing only: the
+# the portable Windows rules, the update check, the preset files' system calls,
+# the editor, whose Windows branch chooses the WebView2 back end and the window
+# scale, and the reverb, whose kernels choose their instruction sets by
+# compiler. Parsing only: the
 # framework does not build with MinGW, and the WebView2 SDK headers that its own
 # Windows web view code needs are not in Debian, so nothing is compiled to
 # objects or linked.
@@ -16,7 +17,8 @@ file (GLOB SELMO_WINDOWS_CHECKED_SOURCES CONFIGURE_DEPENDS
     "${CMAKE_SOURCE_DIR}/source/windows/*.cpp"
     "${CMAKE_SOURCE_DIR}/source/update/*.cpp")
 list (FILTER SELMO_WINDOWS_CHECKED_SOURCES EXCLUDE REGEX "Posix\\.cpp$")
-list (APPEND SELMO_WINDOWS_CHECKED_SOURCES "${CMAKE_SOURCE_DIR}/source/editor/PluginEditor.cpp")
+list (APPEND SELMO_WINDOWS_CHECKED_SOURCES "${CMAKE_SOURCE_DIR}/source/editor/PluginEditor.cpp"
+    "${CMAKE_SOURCE_DIR}/source/presets/FileSystemWin32.cpp")
 
 if (NOT SELMO_MINGW_CXX)
     message (WARNING "x86_64-w64-mingw32-g++-posix not found (scripts/setup installs it): the Windows syntax check fails")

@@ -2,6 +2,7 @@
 
 #include "PresetFiles.h"
 #include "PresetFolders.h"
+#include "StaleTemporaryFiles.h"
 
 #include <PresetData.h>
 
@@ -51,7 +52,7 @@ namespace
 
     void removeForeignFiles (const juce::File& factoryFolder, const juce::StringArray& installed)
     {
-        for (const auto& file : presetFilesIn (factoryFolder))
+        for (const auto& file : presetNamedEntriesIn (factoryFolder))
             if (! installed.contains (file.getFileName()))
                 file.deleteFile();
     }
@@ -68,6 +69,8 @@ namespace
 
 void installFactoryPresets (const juce::File& presetsFolder, const TemporaryFileWriter& writer)
 {
+    removeStaleTemporaryFiles (presetsFolder);
+
     const auto factoryFolder = factoryFolderOf (presetsFolder);
     if (! factoryFolder.isSymbolicLink())
         factoryFolder.createDirectory();
@@ -78,6 +81,8 @@ void installFactoryPresets (const juce::File& presetsFolder, const TemporaryFile
                                   + " is not a folder of its own (a link or a file); nothing was written or deleted");
         return;
     }
+
+    removeStaleTemporaryFiles (factoryFolder);
 
     juce::StringArray installed;
     for (const auto& preset : shippedPresets())

@@ -16,7 +16,10 @@ namespace selmo::presets
       layout is deleted, but only when it holds the shipped bytes exactly:
       any other file there is the user's;
     - any other "*.xml" file in the factory folder is deleted; hidden files
-      (temporary files being written) and sub-folders are left alone.
+      (temporary files being written) and sub-folders are left alone;
+    - temporary files left behind by a crash, in the presets folder and the
+      factory folder, are deleted once they are old enough that no instance
+      can still be writing them (see removeStaleTemporaryFiles).
 
     When the factory subfolder is not a real folder of its own (a symbolic
     link, or a file), nothing is written or deleted and the log says so.

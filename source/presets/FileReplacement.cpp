@@ -1,5 +1,7 @@
 #include "FileReplacement.h"
 
+#include "FileSystem.h"
+
 #include <cstring>
 
 namespace selmo
@@ -19,17 +21,24 @@ bool writeThroughStream (const juce::File& temporary, const void* data, size_t s
     return out.getStatus().wasOk();
 }
 
+juce::Result renameInOneStep (const juce::File& temporary, const juce::File& target)
+{
+    return filesystem::renameOver (temporary, target);
+}
+
 bool fileHoldsBytes (const juce::File& file, const void* data, size_t size)
 {
     if (! file.existsAsFile() || file.getSize() != (juce::int64) size)
         return false;
 
-    juce::MemoryBlock onDisk;
-    return file.loadFileAsData (onDisk) && onDisk.getSize() == size
-           && (size == 0 || std::memcmp (onDisk.getData(), data, size) == 0);
+    // Never waits on a pipe or a device in the file's place.
+    const auto onDisk = filesystem::readRegularFile (file, size);
+    return onDisk.has_value() && onDisk->getSize() == size
+           && (size == 0 || std::memcmp (onDisk->getData(), data, size) == 0);
 }
 
-bool replaceFileContents (const juce::File& target, const void* data, size_t size, const TemporaryFileWriter& writer)
+juce::Result replaceFileContents (const juce::File& target, const void* data, size_t size,
+                                  const TemporaryFileWriter& writer, const TemporaryFileRenamer& renamer)
 {
     // Removed by its destructor whenever it has not replaced the target.
     juce::TemporaryFile temporary (target, juce::TemporaryFile::useHiddenFile);
@@ -37,8 +46,17 @@ bool replaceFileContents (const juce::File& target, const void* data, size_t siz
     // Reading the bytes back catches every short or damaged write, whatever
     // the writer reported.
     if (! writer (temporary.getFile(), data, size) || ! fileHoldsBytes (temporary.getFile(), data, size))
-        return false;
+        return juce::Result::fail ("the file could not be written (is the disk full?)");
 
-    return temporary.overwriteTargetFileWithTemporary();
+    // A file the user made private (0600) stays private once replaced.
+    if (const auto bits = filesystem::permissionBits (target))
+        filesystem::setPermissionBits (temporary.getFile(), *bits);
+
+    // The framework's move would fall back to deleting the target and copying
+    // the temporary file in its place: a full disk then loses both.
+    if (const auto renamed = renamer (temporary.getFile(), target); renamed.failed())
+        return juce::Result::fail ("the file could not be replaced (" + renamed.getErrorMessage() + ")");
+
+    return juce::Result::ok();
 }
 } // namespace selmo

@@ -1,5 +1,7 @@
 #include "PresetFolders.h"
 
+#include "PresetFiles.h"
+
 namespace selmo::presets
 {
 juce::File userPresetsLocation()
@@ -13,7 +15,7 @@ juce::File userPresetsLocation()
 
 juce::File factoryFolderOf (const juce::File& presetsFolder) { return presetsFolder.getChildFile (kFactoryFolderName); }
 
-juce::Array<juce::File> presetFilesIn (const juce::File& folder)
+juce::Array<juce::File> presetNamedEntriesIn (const juce::File& folder)
 {
     juce::Array<juce::File> files;
     for (const auto& entry : juce::RangedDirectoryIterator (folder, false, "*", juce::File::findFiles))
@@ -26,6 +28,13 @@ juce::Array<juce::File> presetFilesIn (const juce::File& folder)
     std::sort (files.begin(), files.end(),
                [] (const juce::File& a, const juce::File& b)
                { return a.getFullPathName().compareIgnoreCase (b.getFullPathName()) < 0; });
+    return files;
+}
+
+juce::Array<juce::File> presetFilesIn (const juce::File& folder)
+{
+    auto files = presetNamedEntriesIn (folder);
+    files.removeIf ([] (const juce::File& file) { return ! isRegularPresetFile (file); });
     return files;
 }
 } // namespace selmo::presets

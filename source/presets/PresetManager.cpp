@@ -60,6 +60,9 @@ PresetOutcome PresetManager::loadPreset (const juce::String& name)
     if (! file.existsAsFile())
         return PresetOutcome::failure ("\"" + name + "\" could not be loaded: its file is gone.");
 
+    if (! isRegularPresetFile (file))
+        return PresetOutcome::failure ("\"" + name + "\" could not be loaded: it is not a regular file.");
+
     if (isOversizedPresetFile (file))
         return PresetOutcome::failure ("\"" + name + "\" could not be loaded: the file is too large to be a preset.");
 
@@ -92,7 +95,7 @@ PresetOutcome PresetManager::savePreset (const juce::String& name)
         return PresetOutcome::failure ("Not saved: the name is not usable.");
 
     auto state = target.stateToXml();
-    bool written = false;
+    auto written = juce::Result::fail ("the state could not be read");
     if (state != nullptr)
     {
         state->setAttribute (kCategoryAttribute, "User");
@@ -100,12 +103,12 @@ PresetOutcome PresetManager::savePreset (const juce::String& name)
     }
 
     // Only a preset that really exists on disk becomes the current one.
-    if (written)
+    if (written.wasOk())
         target.setCurrentPresetName (name);
 
     pushPresetListToUI();
-    return written ? PresetOutcome::success()
-                   : PresetOutcome::failure ("Not saved: the file could not be written (is the disk full?).");
+    return written.wasOk() ? PresetOutcome::success()
+                           : PresetOutcome::failure ("Not saved: " + written.getErrorMessage() + ".");
 }
 
 PresetOutcome PresetManager::deletePreset (const juce::String& name)
@@ -140,12 +143,22 @@ void PresetManager::exportPresetToFile()
         return;
 
     // The state of this moment goes out, whenever the dialog closes and whether
-    // or not the editor still exists then.
+    // or not the editor still exists then; a failure reaches the page with the
+    // list while it does.
     chooser->chooseExportTarget (
-        [state] (const juce::File& chosen)
+        [state, manager = juce::WeakReference<PresetManager> (this)] (const juce::File& chosen)
         {
-            if (chosen != juce::File())
-                writePresetFile (*state, chosen.withFileExtension ("xml"));
+            if (chosen == juce::File())
+                return; // cancelled
+
+            const auto file = chosen.withFileExtension ("xml");
+            if (const auto written = writePresetFile (*state, file); written.failed())
+            {
+                juce::Logger::writeToLog ("SELMO: not exported to " + file.getFullPathName() + ": "
+                                          + written.getErrorMessage());
+                if (auto* m = manager.get())
+                    m->pushPresetListToUI ("Not exported: " + written.getErrorMessage() + ".");
+            }
         });
 }
 
@@ -169,6 +182,12 @@ void PresetManager::importFrom (const juce::File& file)
 
     // The import answers later than its call, so a refusal reaches the page
     // with the list.
+    if (file.exists() && ! isRegularPresetFile (file))
+    {
+        pushPresetListToUI ("Not imported: it is not a regular file.");
+        return;
+    }
+
     if (isOversizedPresetFile (file))
     {
         juce::Logger::writeToLog ("SELMO: not imported, larger than any preset: " + file.getFullPathName());

@@ -51,8 +51,10 @@ public:
 
     /** Saves the current state as a user preset (Category "User"). A factory
         preset's name or "Default Setting" is refused: such a preset could never be
-        loaded by its name. The current preset name changes only once the file is
-        written, every byte of it. Sends the list. */
+        loaded by its name. So is a name whose file is read-only, is a link that
+        leads nowhere or is not a regular file; a link to a file is written where
+        it leads. The current preset name changes only once the file is written,
+        every byte of it. Sends the list. */
     PresetOutcome savePreset (const juce::String& name);
 
     /** Deletes a user preset, the file the list shows for that name; the factory
@@ -66,11 +68,14 @@ public:
         the user when one is given (an import refused after its dialog closed). */
     void pushPresetListToUI (const juce::String& message = {});
 
-    /** Takes the state now and writes it where the user chooses (extension ".xml"). */
+    /** Takes the state now and writes it where the user chooses (extension ".xml"),
+        as a save writes; a failure is logged and, while this manager exists,
+        sent to the page with the list. */
     void exportPresetToFile();
 
     /** Applies a state file the user chooses; the folders and the preset name stay.
-        A file larger than any preset or not a state is refused, and the page is told. */
+        A file larger than any preset, not a regular file (a pipe or a device)
+        or not a state is refused, and the page is told. */
     void importPresetFromFile();
 
     /** Replaces the file chooser (tests put a fake in place of the system dialog). */

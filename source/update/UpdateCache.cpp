@@ -95,5 +95,5 @@ bool UpdateCache::write (const juce::File& file, const Entry& entry, const selmo
     file.getParentDirectory().createDirectory();
     juce::MemoryOutputStream text;
     text.writeText (toText (entry), false, false, "\r\n");
-    return selmo::replaceFileContents (file, text.getData(), text.getDataSize(), writer);
+    return selmo::replaceFileContents (file, text.getData(), text.getDataSize(), writer).wasOk();
 }

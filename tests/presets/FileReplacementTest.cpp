@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 namespace selmo::test
 {
 namespace
@@ -24,6 +26,13 @@ namespace
     {
         writeThroughStream (f, data, size - 1);
         return true;
+    }
+
+    /** Refuses the rename, as the system does when the target is on another
+        filesystem or is a file mounted in its place. */
+    juce::Result crossDevice (const juce::File&, const juce::File&)
+    {
+        return juce::Result::fail ("Invalid cross-device link");
     }
 
     class FileReplacement : public ::testing::Test
@@ -111,5 +120,40 @@ TEST_F (FileReplacement, TheUpdateCacheKeepsItsLastGoodEntry)
     EXPECT_FALSE (UpdateCache::write (file, next, shortButClaimsSuccess));
     EXPECT_EQ (file.loadFileAsString(), before);
     EXPECT_EQ (filesIn (file.getParentDirectory()), juce::StringArray ("update-cache.json"));
+}
+
+// A rename that fails is reported and leaves the old file: the framework's move would
+// instead delete the target and copy the new bytes in, which a full disk turns into a loss.
+TEST_F (FileReplacement, ARenameThatFailsIsReportedAndNeverCopies)
+{
+    ASSERT_TRUE (target.replaceWithText (kGood));
+    const std::string next (100, 'y');
+
+    const auto replaced = replaceFileContents (target, next.data(), next.size(), writeThroughStream, crossDevice);
+    EXPECT_FALSE (replaced);
+    EXPECT_EQ (replaced.getErrorMessage(), "the file could not be replaced (Invalid cross-device link)");
+    EXPECT_EQ (target.loadFileAsString(), kGood);
+    EXPECT_EQ (filesIn (home.folder), juce::StringArray ("Groove.xml"));
+}
+
+// The real rename between two filesystems: refused, both files as they were.
+TEST_F (FileReplacement, TheSystemRenameRefusesAnotherFilesystem)
+{
+    const juce::File otherFilesystem ("/dev/shm");
+    struct stat here
+    {
+    }, there {};
+    if (::stat (home.folder.getFullPathName().toRawUTF8(), &here) != 0
+        || ::stat (otherFilesystem.getFullPathName().toRawUTF8(), &there) != 0 || here.st_dev == there.st_dev)
+        GTEST_SKIP() << "no second filesystem at /dev/shm here";
+
+    const auto elsewhere = otherFilesystem.getNonexistentChildFile ("selmo-rename-", ".xml");
+    ASSERT_TRUE (elsewhere.replaceWithText ("<SelmoState Category=\"Other\"/>"));
+    ASSERT_TRUE (target.replaceWithText (kGood));
+
+    EXPECT_FALSE (renameInOneStep (elsewhere, target));
+    EXPECT_EQ (target.loadFileAsString(), kGood);
+    EXPECT_TRUE (elsewhere.existsAsFile());
+    elsewhere.deleteFile();
 }
 } // namespace selmo::test
