@@ -6,6 +6,7 @@
 // that will never act on a request to end.
 
 #include "EditorWithHelper.h"
+#include "editor/PluginEditor.h"
 
 #include <condition_variable>
 #include <csignal>
@@ -140,4 +141,20 @@ TEST_F (EditorHelperStall, AStoppedHelperNeitherFreezesTheHostNorHoldsUpClosingT
     int status = 0;
     EXPECT_EQ (waitpid (helper, &status, WNOHANG), -1) << "the helper was not reaped";
     EXPECT_EQ (processState (helper), 0) << "the helper outlived its editor";
+}
+
+// The display events go out on every tick the values change, and the page
+// answers every evaluation in order; each script the host evaluates meanwhile
+// must still get its own result.
+TEST_F (EditorHelperStall, EvaluationsGetTheirOwnResultsWhileDisplayEventsGoOut)
+{
+    constexpr int kEvaluations = 30;
+    ASSERT_NO_FATAL_FAILURE (openEditor());
+
+    for (int i = 0; i < kEvaluations; ++i)
+    {
+        processor.uiPosition = static_cast<float> (i) / kEvaluations;
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (SelmoEditor::kTimerIntervalMs);
+        EXPECT_EQ (evaluateIn (*webView, juce::String (i) + " * 2").value, juce::var (i * 2)) << "evaluation " << i;
+    }
 }
