@@ -99,6 +99,8 @@ void SelmoEditor::timerCallback()
     if (! displayEventGate.shouldSend (juce::JSON::toString (juce::Array<juce::var> { viz, autoValues }, true)))
         return;
 
-    webView.emitEventIfBrowserIsVisible ("viz", viz);
-    webView.emitEventIfBrowserIsVisible ("auto", autoValues);
+    // Each tick's values supersede the last ones, so a tick that finds the web
+    // view busy (its helper stalled) is dropped rather than waited for.
+    webView.emitDroppableEventIfBrowserIsVisible ("viz", viz);
+    webView.emitDroppableEventIfBrowserIsVisible ("auto", autoValues);
 }
