@@ -23,4 +23,17 @@ else()
     # these trees test, so it is built plainly and quickly: this saves most of
     # the tree's compile time.
     target_compile_options (selmo_framework PRIVATE -O1 -g0)
+
+    # Except where it reads outside input: its text, JSON and XML readers
+    # (juce_core) and the web view with its message path (juce_gui_extra) are
+    # checked for undefined behaviour too, as our own code is. A signed overflow
+    # in a number the update server sends is found there, not in our code.
+    if (SELMO_SANITIZE MATCHES "undefined")
+        get_target_property (_framework_sources selmo_framework SOURCES)
+        list (FILTER _framework_sources INCLUDE REGEX "/(juce_core/juce_core|juce_gui_extra/juce_gui_extra)\\.cpp$")
+        set_source_files_properties (${_framework_sources} PROPERTIES
+            COMPILE_OPTIONS "-fsanitize=undefined;-fno-sanitize-recover=all;-fno-omit-frame-pointer")
+        # Every program that links the framework then needs the sanitizer's runtime.
+        target_link_options (selmo_framework INTERFACE -fsanitize=undefined)
+    endif()
 endif()

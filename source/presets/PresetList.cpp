@@ -8,12 +8,23 @@ namespace selmo::presets
 {
 namespace
 {
+    /** False for a name holding code points that are no characters, from a file
+        name whose bytes are not UTF-8: the page gets U+FFFD in their place, and
+        a load by that name could never find the file. */
+    bool isTextOfCharacters (const juce::String& name)
+    {
+        for (auto p = name.getCharPointer(); ! p.isEmpty();)
+            if (! juce::CharacterFunctions::isNonSurrogateCodePoint (p.getAndAdvance()))
+                return false;
+        return true;
+    }
+
     void appendEntries (juce::Array<juce::var>& list, const juce::File& folder, const juce::String& defaultCategory,
                         bool factory)
     {
         for (const auto& file : presetFilesIn (folder))
         {
-            if (! isSafePresetName (presetNameOf (file)))
+            if (const auto name = presetNameOf (file); ! isSafePresetName (name) || ! isTextOfCharacters (name))
                 continue;
 
             // Such a file could never load; listing it would mean reading it whole.

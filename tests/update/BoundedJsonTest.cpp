@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <string>
+#include <utility>
 
 namespace
 {
@@ -52,6 +54,50 @@ TEST (BoundedJson, RefusesInvalidUtf8)
 {
     EXPECT_TRUE (parse ("{\"a\": \"\xff\xfe\"}").isVoid());
     EXPECT_EQ (parse ("{\"a\": \"\xc3\xa9\"}")["a"].toString(), juce::String (juce::CharPointer_UTF8 ("\xc3\xa9")));
+}
+
+// The server's answer may hold integers of any length. Those a 64-bit integer
+// holds read exactly; the others read as the nearest double, as a script reads
+// them, never as some wrapped-around integer (undefined behaviour on the way:
+// the sanitizer tree checks the framework's reader too).
+TEST (BoundedJson, IntegersPastSixtyFourBitsReadAsDoubles)
+{
+    constexpr auto lowest = std::numeric_limits<juce::int64>::min();
+    constexpr auto highest = std::numeric_limits<juce::int64>::max();
+    const std::pair<const char*, juce::int64> exact[] {
+        { "9223372036854775807", highest }, { "-9223372036854775808", lowest }, { "-9223372036854775807", lowest + 1 },
+        { "2147483648", 2147483648 },       { "-2147483648", -2147483648LL },   { "-0", 0 },
+    };
+    for (const auto& [text, value] : exact)
+    {
+        const auto number = parse (std::string ("{\"n\": ") + text + "}")["n"];
+        EXPECT_TRUE (number.isInt() || number.isInt64()) << text;
+        EXPECT_EQ (static_cast<juce::int64> (number), value) << text;
+    }
+
+    const std::pair<std::string, double> beyond[] {
+        { "9223372036854775808", 9223372036854775808.0 },
+        { "-9223372036854775809", -9223372036854775809.0 },
+        { "18446744073709551615", 18446744073709551615.0 },
+        { "-18446744073709551616", -18446744073709551616.0 },
+        { "1" + std::string (30, '0'), 1e30 },
+        { "-" + std::string (40, '9'), -1e40 },
+    };
+    for (const auto& [text, value] : beyond)
+    {
+        const auto number = parse ("{\"n\": " + text + "}")["n"];
+        EXPECT_TRUE (number.isDouble()) << text;
+        EXPECT_DOUBLE_EQ (static_cast<double> (number), value) << text;
+    }
+
+    const auto huge = parse ("{\"n\": " + std::string (400, '7') + "}")["n"];
+    EXPECT_TRUE (huge.isDouble() && static_cast<double> (huge) > 1e300);
+}
+
+TEST (BoundedJson, AMinusSignWithoutDigitsIsRefused)
+{
+    for (const auto* text : { "{\"n\": -}", "{\"n\": -x}", "{\"n\": - }", "{\"n\": -\"1\"}" })
+        EXPECT_TRUE (parse (text).isVoid()) << text << " gave " << juce::JSON::toString (parse (text), true);
 }
 
 TEST (BoundedJson, TextMemberGivesTextOfAnyValue)

@@ -4,7 +4,8 @@
 
 #include <limits>
 
-namespace
+// Named after the file: the test programs build several files in one unit.
+namespace update_cache_test
 {
 constexpr const char* kCacheHost = "www.maker.example";
 constexpr juce::int64 kCacheLifetime = UpdateCache::kLifetimeMs;
@@ -122,7 +123,9 @@ TEST (UpdateCache, AnUnreadableTimeCountsAsNeverChecked)
     const auto file = UpdateCache::getCacheFile();
     file.getParentDirectory().createDirectory();
 
-    for (const auto* time : { "\"yesterday\"", "1e300", "-1e300", "null", "[1]" })
+    // Integers past 64 bits read as doubles far beyond any date.
+    for (const auto* time : { "\"yesterday\"", "1e300", "-1e300", "null", "[1]", "9223372036854775808",
+                              "-9223372036854775809", "18446744073709551616", "-100000000000000000000000000000" })
     {
         file.replaceWithText (juce::String ("{\"lastCheck\": ") + time + ", \"latestVersion\": \"1.0.2\"}");
         const auto entry = UpdateCache::read (file, kCacheHost);
@@ -132,6 +135,19 @@ TEST (UpdateCache, AnUnreadableTimeCountsAsNeverChecked)
 
     file.replaceWithText (R"({"latestVersion": "1.0.2"})");
     EXPECT_EQ (UpdateCache::read (file, kCacheHost)->lastCheckMs, 0);
+}
+
+TEST (UpdateCache, TheLowestSixtyFourBitTimeReadsExactlyAndIsStale)
+{
+    TemporaryHome home;
+    const auto file = UpdateCache::getCacheFile();
+    file.getParentDirectory().createDirectory();
+    file.replaceWithText (R"({"lastCheck": -9223372036854775808, "latestVersion": "1.0.2"})");
+
+    const auto entry = UpdateCache::read (file, kCacheHost);
+    ASSERT_TRUE (entry.has_value());
+    EXPECT_EQ (entry->lastCheckMs, std::numeric_limits<juce::int64>::min());
+    EXPECT_FALSE (UpdateCache::isFresh (entry->lastCheckMs, kNow));
 }
 
 struct FreshCase
@@ -178,4 +194,4 @@ TEST (CacheFreshness, TimesAtTheEndsOfTheRangeAreStale)
     EXPECT_TRUE (UpdateCache::isFresh (highest, highest));
     EXPECT_TRUE (UpdateCache::isFresh (lowest + 1, lowest + 1 + kCacheLifetime));
 }
-} // namespace
+} // namespace update_cache_test

@@ -12,7 +12,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
+#include <fstream>
 #include <map>
 #include <memory>
 #include <vector>
@@ -424,6 +426,43 @@ TEST_F (EditorWebView, PresetBrowserListsThePresetsAndFollowsASave)
         }))
         << lastError;
     evaluate ("Juce.getNativeFunction('deletePreset')(" + juce::JSON::toString (name) + "); true");
+}
+
+TEST_F (EditorWebView, OnePresetFileThatIsNoValidTextNeverEmptiesTheMenu)
+{
+    // A category that references no character, and a file name whose bytes are
+    // not UTF-8: once, either one emptied the whole menu.
+    const auto folder = editor->getPresetManager().getPresetsDirectory();
+    const auto badCategory = folder.getChildFile ("Webview Odd Category.xml");
+    const auto good = folder.getChildFile ("Webview Good.xml");
+    const auto badName = folder.getFullPathName().toStdString() + "/Webview \xed\xa0\x80.xml";
+    ASSERT_TRUE (badCategory.replaceWithText ("<SelmoState Category=\"&#xD800;\"/>"));
+    ASSERT_TRUE (good.replaceWithText ("<SelmoState Category=\"Bass\"/>"));
+    std::ofstream (badName, std::ios::binary) << "<SelmoState Category=\"&#x110000;\"/>";
+    const auto removeFiles = [&]
+    {
+        badCategory.deleteFile();
+        good.deleteFile();
+        std::remove (badName.c_str());
+    };
+
+    openEditor(); // its page asks for the list as it loads
+    const auto listed = [this] (const char* name)
+    {
+        return evaluate ("[...document.querySelectorAll('#pCatList .pItem')].some((i) => i.dataset.name === '"
+                         + juce::String (name) + "')")
+               == juce::var (true);
+    };
+    const auto shown = waitFor ([&] { return listed ("Webview Good"); });
+    const auto items = (int) evaluate ("document.querySelectorAll('#pCatList .pItem').length");
+    const auto kickOff = listed ("Kick-Off");
+    const auto oddCategory = listed ("Webview Odd Category");
+    removeFiles();
+
+    ASSERT_TRUE (shown) << "the menu never listed the presets " << lastError;
+    EXPECT_TRUE (kickOff);
+    EXPECT_TRUE (oddCategory);
+    EXPECT_GE (items, 66 + 2);
 }
 
 TEST_F (EditorWebView, ASaveTheEditorRefusesShowsWhyAndKeepsTheNameShown)

@@ -4,6 +4,7 @@
 
 #include "PageScript.h"
 #include "editor/ResourceProvider.h"
+#include "support/StrictUtf8.h"
 
 #include <gtest/gtest.h>
 
@@ -195,5 +196,49 @@ TEST_F (WebViewText, EventsScriptsAndResultsCarryTextExactly)
         // Page to plug-in: a script's result, built in the page from code points.
         EXPECT_EQ (evaluate ("String.fromCodePoint(" + codePointsOf (text) + ")"), juce::var (text))
             << "the result, " << sample.what << " " << lastError;
+    }
+}
+
+TEST_F (WebViewText, TextThatIsNoUnicodeReachesThePageAsReplacementCharacters)
+{
+    // Code points a String can hold but that are no characters (from a file
+    // name's bytes or a character reference): the message still arrives, each
+    // of them as U+FFFD, with everything around them as it was.
+    const auto text = selmo::test::stringOfCodePoints ({ 'a', 0xd800, 'b', 0xdc00, 0x110000, 0xe9 });
+    const auto expected = selmo::test::stringOfCodePoints ({ 'a', 0xfffd, 'b', 0xfffd, 0xfffd, 0xe9 });
+
+    evaluate ("window.__events = []; true");
+    webView->emitEventIfBrowserIsVisible ("text", text);
+    ASSERT_TRUE (waitFor ([this] { return evaluate ("window.__events.length") == juce::var (1); }))
+        << "the event never arrived";
+    EXPECT_EQ (evaluate (pageCodePointsOf ("window.__events[0]")), juce::var (codePointsOf (expected)));
+}
+
+TEST_F (WebViewText, ANativeCallWithHalfASurrogatePairSettles)
+{
+    // JSON.stringify writes a lone surrogate as an escape ("\ud83e" for half
+    // of an emoji); the call arrives with U+FFFD in its place.
+    using selmo::test::stringOfCodePoints;
+    struct Case
+    {
+        const char* pageLiteral;
+        juce::String expected;
+    };
+    const Case cases[] {
+        { "'\\ud800'", stringOfCodePoints ({ 0xfffd }) },
+        { "'kick \\ud83e'", stringOfCodePoints ({ 'k', 'i', 'c', 'k', ' ', 0xfffd }) },
+        { "'\\udc00\\ud83e\\udd41'", stringOfCodePoints ({ 0xfffd, 0x1f941 }) },
+        { "'\\ud83e'.repeat(2) + '\\u00e9'", stringOfCodePoints ({ 0xfffd, 0xfffd, 0xe9 }) },
+    };
+
+    for (const auto& c : cases)
+    {
+        received.clear();
+
+        ASSERT_TRUE (echoFromThePage (c.pageLiteral)) << "the call with " << c.pageLiteral << " never settled";
+        ASSERT_EQ (received.size(), 1);
+        EXPECT_EQ (codePointsOf (received[0].toString()), codePointsOf (c.expected)) << c.pageLiteral;
+        EXPECT_EQ (evaluate (pageCodePointsOf ("window.__answer")), juce::var (codePointsOf (c.expected)))
+            << c.pageLiteral;
     }
 }
