@@ -18,7 +18,7 @@ using selmo::test::stringOfCodePoints;
 
 constexpr juce::juce_wchar kReplacement = 0xfffd;
 
-std::vector<juce::juce_wchar> codePointsOf (const juce::String& text)
+static std::vector<juce::juce_wchar> codePointsOf (const juce::String& text)
 {
     std::vector<juce::juce_wchar> codePoints;
     for (auto c = text.getCharPointer(); ! c.isEmpty();)

@@ -170,7 +170,7 @@ struct UnusableLink
     const char* expectedMessage;
 };
 
-void PrintTo (const UnusableLink& c, std::ostream* os) { *os << c.label; }
+static void PrintTo (const UnusableLink& c, std::ostream* os) { *os << c.label; }
 
 class UnusableLinkedPreset : public PresetFileKinds, public ::testing::WithParamInterface<UnusableLink>
 {

@@ -156,7 +156,7 @@ struct FreshCase
     bool fresh;
 };
 
-void PrintTo (const FreshCase& c, std::ostream* os) { *os << "age " << c.ageMs << " ms"; }
+static void PrintTo (const FreshCase& c, std::ostream* os) { *os << "age " << c.ageMs << " ms"; }
 
 class CacheFreshness : public ::testing::TestWithParam<FreshCase>
 {
