@@ -1,6 +1,7 @@
 #include "reverb/ShaRandom.h"
 #include "reverb/SHA256.h"
 #include "reverb/SeedCache.h"
+#include "support/DigestText.h"
 
 #include <gtest/gtest.h>
 
@@ -9,21 +10,9 @@
 
 namespace
 {
-std::string hex (const SHA256::Digest& digest)
-{
-    static const char* digits = "0123456789abcdef";
-    std::string text;
-    for (auto byte : digest)
-    {
-        text += digits[byte >> 4];
-        text += digits[byte & 0xf];
-    }
-    return text;
-}
-
 std::string hashOf (const std::string& message)
 {
-    return hex (SHA256::Hash (reinterpret_cast<const uint8_t*> (message.data()), message.size()));
+    return selmo::test::digestText (SHA256::Hash (reinterpret_cast<const uint8_t*> (message.data()), message.size()));
 }
 
 struct Vector

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "reverb/SHA256.h"
+#include "support/DigestText.h"
 
 #include <cmath>
 #include <cstdint>
@@ -70,15 +71,7 @@ inline std::string mathsLibraryDigest()
                              std::pow (pf, uf * 4.0f - 2.0f), std::pow (10.0f, wf), std::atan2 (wf, uf + 0.1f) })
             add (value);
     }
-    const auto hash = SHA256::Hash (bytes.data(), bytes.size());
-    static const char* digits = "0123456789abcdef";
-    std::string text;
-    for (auto byte : hash)
-    {
-        text += digits[byte >> 4];
-        text += digits[byte & 0xf];
-    }
-    return text;
+    return selmo::test::digestText (SHA256::Hash (bytes.data(), bytes.size()));
 }
 
 /** The key golden fixtures record: architecture and maths library digest. */
