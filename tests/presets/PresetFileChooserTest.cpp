@@ -41,10 +41,13 @@ public:
     FakeZenityDialog()
     {
         records.createDirectory();
+        // Written under a hidden name first, which the count below cannot
+        // match, and renamed when whole.
         const auto record = records.getFullPathName() + "/$$";
+        const auto partial = records.getFullPathName() + "/.$$.part";
         standIns.write ("zenity", "if [ \"$1\" = --version ]; then echo 3.44.0; exit 0; fi\n"
                                   "{ echo \"$$\"; pwd; printf '%s\\n' \"$@\"; } > \""
-                                      + record + ".part\"\nmv \"" + record + ".part\" \"" + record + "\"\n"
+                                      + partial + "\"\nmv \"" + partial + "\" \"" + record + "\"\n"
                                       + "exec sleep 600\n");
     }
 
