@@ -25,7 +25,6 @@ endforeach()
 # web view runs a helper program that loads the code it shows the page from as
 # a shared object, as it does inside a plug-in host; so the tests live in a
 # shared library, and the program that runs them only calls into it.
-find_program (SELMO_XVFB_RUN xvfb-run REQUIRED)
 file (GLOB SELMO_WEBVIEW_TEST_SOURCES CONFIGURE_DEPENDS "${CMAKE_SOURCE_DIR}/tests/editor/webview/*.cpp")
 list (FILTER SELMO_WEBVIEW_TEST_SOURCES EXCLUDE REGEX "/WebViewTestLauncher\\.cpp$")
 add_library (selmo_webview_test_library SHARED ${SELMO_WEBVIEW_TEST_SOURCES})
@@ -36,7 +35,7 @@ target_include_directories (selmo_webview_test_library PRIVATE "${CMAKE_SOURCE_D
 add_executable (selmo_webview_tests "${CMAKE_SOURCE_DIR}/tests/editor/webview/WebViewTestLauncher.cpp")
 target_link_libraries (selmo_webview_tests PRIVATE selmo_webview_test_library)
 add_test (NAME editor.webview
-    COMMAND "${SELMO_XVFB_RUN}" -a -s "-screen 0 1280x1024x24" "$<TARGET_FILE:selmo_webview_tests>")
+    COMMAND "${SELMO_VIRTUAL_DISPLAY}" "$<TARGET_FILE:selmo_webview_tests>")
 # Its waits are bounded by their conditions, generously (PageScript.h); on a
 # loaded two-core machine the whole program needs up to about 15 minutes.
 set_tests_properties (editor.webview PROPERTIES
@@ -49,13 +48,13 @@ target_compile_definitions (selmo_interface_tests PRIVATE SELMO_WEB_RESOURCES_DI
 
 # A host killed with its editor open leaves no web view helper behind.
 add_test (NAME editor.helperEndsWithHost
-    COMMAND "${SELMO_XVFB_RUN}" -a -s "-screen 0 1280x1024x24"
+    COMMAND "${SELMO_VIRTUAL_DISPLAY}"
         "${CMAKE_SOURCE_DIR}/tests/editor/webview/helper-ends-with-host.sh" "$<TARGET_FILE:SELMO_Standalone>")
 set_tests_properties (editor.helperEndsWithHost PROPERTIES RUN_SERIAL TRUE TIMEOUT 120)
 
 # The standalone window's page sits below its banner from the first layout on:
 # a few launches, each bounded by its start-up and a short steady wait.
 add_test (NAME editor.standaloneWebViewBelowBanner
-    COMMAND "${SELMO_XVFB_RUN}" -a -s "-screen 0 1280x1024x24"
+    COMMAND "${SELMO_VIRTUAL_DISPLAY}"
         "${CMAKE_SOURCE_DIR}/tests/editor/webview/standalone-web-view-below-banner.sh" "$<TARGET_FILE:SELMO_Standalone>" 3)
 set_tests_properties (editor.standaloneWebViewBelowBanner PROPERTIES TIMEOUT 600 COST 30)

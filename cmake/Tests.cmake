@@ -16,6 +16,12 @@ include (GoogleTest)
 # CTest would start tests in the order they are declared and leave the long
 # ones running alone at the end; by cost it starts them first.
 
+# The tests that open windows each run under a virtual display of their own,
+# started so that CTest may start any number of them at once.
+find_program (SELMO_XVFB Xvfb REQUIRED)
+find_program (SELMO_XAUTH xauth REQUIRED)
+set (SELMO_VIRTUAL_DISPLAY "${CMAKE_SOURCE_DIR}/scripts/with-virtual-display")
+
 set (SELMO_TEST_ENVIRONMENT
     "HOME=${CMAKE_BINARY_DIR}/test-home;XDG_CONFIG_HOME=${CMAKE_BINARY_DIR}/test-home/.config")
 
@@ -109,14 +115,17 @@ gtest_discover_tests (selmo_host_tests
 # A long host session: the VST3 loaded into one process, audio rendering, the
 # editor opened and closed many times; under a virtual display. Its waits are
 # bounded by their conditions; the limit leaves room for a loaded machine.
-find_program (SELMO_XVFB_RUN xvfb-run REQUIRED)
 selmo_add_host_program (selmo_editor_session_tests host/session)
 add_test (NAME host.editorSession
-    COMMAND "${SELMO_XVFB_RUN}" -a -s "-screen 0 1280x1024x24" "$<TARGET_FILE:selmo_editor_session_tests>")
+    COMMAND "${SELMO_VIRTUAL_DISPLAY}" "$<TARGET_FILE:selmo_editor_session_tests>")
 set_tests_properties (host.editorSession PROPERTIES
     TIMEOUT 1800
     COST 150
     ENVIRONMENT "${SELMO_TEST_ENVIRONMENT}")
+
+# The window tests' virtual displays, started together as CTest starts them.
+add_test (NAME scripts.virtualDisplaysStartTogether
+    COMMAND bash "${CMAKE_SOURCE_DIR}/tests/scripts/virtual-displays-start-together.sh")
 
 # The set-up's choice among the JUCE source revisions the archive offers.
 add_test (NAME setup.juceVersion COMMAND bash "${CMAKE_SOURCE_DIR}/tests/scripts/setup-juce-version.sh")
